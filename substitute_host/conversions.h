@@ -1,0 +1,17 @@
+// Excel's conversions of worksheet values for function arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "value.h"
+
+namespace vhost {
+
+// The number a text reads as ("12", " 1.5e3 "), or nothing.
+std::optional<double> ParseNumberText(const std::u16string& text);
+
+// Rounds half away from zero, as Excel converts for H arguments.
+double RoundHalfAway(double x);
+
+}  // namespace vhost

@@ -1,0 +1,168 @@
+// Between the host's values and the add-in's records.
+#include <cmath>
+#include <cstring>
+
+#include "host.h"
+#include "text.h"
+
+namespace vhost {
+
+namespace {
+
+constexpr size_t kMaxCountedText = 32767;
+// Larger arrays than a worksheet can hold are not arrays Excel would pass.
+constexpr long long kMaxArrayElements = 1048576LL * 16384LL;
+
+Value ReadScalar(const XLOPER12& record, bool insideArray) {
+    switch (record.xltype & ~(xlbitXLFree | xlbitDLLFree)) {
+        case xltypeNum:
+            return Value::Number(record.val.num);
+        case xltypeStr: {
+            if (record.val.str == nullptr) return Value::Error(xlerrValue);
+            const size_t length = static_cast<uint16_t>(record.val.str[0]);
+            if (length > kMaxCountedText) return Value::Error(xlerrValue);
+            return Value::Text(FromXchars(record.val.str + 1, length));
+        }
+        case xltypeBool:
+            return Value::Boolean(record.val.xbool != 0);
+        case xltypeErr:
+            return Value::Error(record.val.err);
+        case xltypeMissing:
+            return Value::Missing();
+        case xltypeNil:
+            return Value::Empty();
+        case xltypeInt:
+            return Value::Number(record.val.w);
+        case xltypeSRef:
+            if (insideArray) break;
+            return Value::Reference({Area{record.val.sref.ref.rwFirst, record.val.sref.ref.rwLast,
+                                          record.val.sref.ref.colFirst, record.val.sref.ref.colLast}});
+        case xltypeRef: {
+            if (insideArray || record.val.mref.lpmref == nullptr) break;
+            std::vector<Area> areas;
+            const XLMREF12* m = record.val.mref.lpmref;
+            for (uint16_t i = 0; i < m->count; ++i) {
+                const XLREF12& r = m->reftbl[i];
+                areas.push_back(Area{r.rwFirst, r.rwLast, r.colFirst, r.colLast});
+            }
+            Value v = Value::Reference(std::move(areas));
+            v.sheet = u"#" + Utf8ToUtf16(std::to_string(record.val.mref.idSheet));
+            return v;
+        }
+        default:
+            break;
+    }
+    return Value::Error(xlerrValue);
+}
+
+}  // namespace
+
+Value ReadRecord(const XLOPER12& record) {
+    if ((record.xltype & ~(xlbitXLFree | xlbitDLLFree)) != xltypeMulti) return ReadScalar(record, false);
+    const auto rows = record.val.array.rows;
+    const auto columns = record.val.array.columns;
+    if (rows <= 0 || columns <= 0 || record.val.array.lparray == nullptr ||
+        static_cast<long long>(rows) * columns > kMaxArrayElements) {
+        return Value::Error(xlerrValue);
+    }
+    std::vector<Value> elements;
+    elements.reserve(static_cast<size_t>(rows) * columns);
+    for (long long i = 0; i < static_cast<long long>(rows) * columns; ++i) {
+        elements.push_back(ReadScalar(record.val.array.lparray[i], true));
+    }
+    return Value::Array(rows, columns, std::move(elements));
+}
+
+LPXLOPER12 RecordArena::Make(const Value& value) {
+    records_.emplace_back(1);
+    LPXLOPER12 record = records_.back().data();
+    Fill(value, *record);
+    return record;
+}
+
+XCHAR* RecordArena::Buffer(size_t characters) {
+    texts_.emplace_back(characters, XCHAR(0));
+    return texts_.back().data();
+}
+
+void RecordArena::Fill(const Value& value, XLOPER12& record) {
+    std::memset(&record, 0, sizeof record);
+    switch (value.kind) {
+        case Kind::Number:
+            record.xltype = xltypeNum;
+            record.val.num = value.number;
+            return;
+        case Kind::Text: {
+            const size_t length = std::min(value.text.size(), kMaxCountedText);
+            XCHAR* text = Buffer(length + 1);
+            text[0] = static_cast<XCHAR>(length);
+            for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value.text[i]);
+            record.xltype = xltypeStr;
+            record.val.str = text;
+            return;
+        }
+        case Kind::Boolean:
+            record.xltype = xltypeBool;
+            record.val.xbool = value.boolean ? 1 : 0;
+            return;
+        case Kind::Error:
+            record.xltype = xltypeErr;
+            record.val.err = value.error;
+            return;
+        case Kind::Missing:
+            record.xltype = xltypeMissing;
+            return;
+        case Kind::Empty:
+            record.xltype = xltypeNil;
+            return;
+        case Kind::Array: {
+            records_.emplace_back(value.elements.size());
+            LPXLOPER12 elements = records_.back().data();
+            for (size_t i = 0; i < value.elements.size(); ++i) {
+                // Arrays hold values, not further arrays or references.
+                const Value& e = value.elements[i];
+                if (e.kind == Kind::Array || e.kind == Kind::Reference) {
+                    Fill(Value::Error(xlerrValue), elements[i]);
+                } else {
+                    Fill(e, elements[i]);
+                }
+            }
+            record.xltype = xltypeMulti;
+            record.val.array.lparray = elements;
+            record.val.array.rows = value.rows;
+            record.val.array.columns = value.columns;
+            return;
+        }
+        case Kind::Reference:
+            if (value.areas.size() == 1 && value.sheet.empty()) {
+                const Area& a = value.areas[0];
+                record.xltype = xltypeSRef;
+                record.val.sref.count = 1;
+                record.val.sref.ref = XLREF12{a.firstRow, a.lastRow, a.firstColumn, a.lastColumn};
+                return;
+            }
+            {
+                // XLMREF12 holds one rectangle; further ones follow it.
+                const size_t extra = value.areas.empty() ? 0 : value.areas.size() - 1;
+                const size_t bytes = sizeof(XLMREF12) + extra * sizeof(XLREF12);
+                references_.emplace_back((bytes + sizeof(XLMREF12) - 1) / sizeof(XLMREF12));
+                XLMREF12* m = references_.back().data();
+                m->count = static_cast<uint16_t>(value.areas.size());
+                for (size_t i = 0; i < value.areas.size(); ++i) {
+                    const Area& a = value.areas[i];
+                    m->reftbl[i] = XLREF12{a.firstRow, a.lastRow, a.firstColumn, a.lastColumn};
+                }
+                record.xltype = xltypeRef;
+                record.val.mref.lpmref = m;
+                // A sheet is named by its identifier, "#1" for the host's own.
+                IDSHEET sheet = kSheetId;
+                if (value.sheet.size() > 1 && value.sheet[0] == u'#') {
+                    sheet = static_cast<IDSHEET>(std::stoull(Utf16ToUtf8(value.sheet.substr(1))));
+                }
+                record.val.mref.idSheet = sheet;
+            }
+            return;
+    }
+}
+
+}  // namespace vhost

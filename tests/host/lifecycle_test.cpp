@@ -1,0 +1,235 @@
+// The add-in's lifecycle as Excel drives it: registration at open and on
+// demand, closing, the Add-in Manager's name, the greeting and the thanks,
+// and the version command.
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "module_fixture.h"
+
+namespace host_tests {
+namespace {
+
+using vhost::Kind;
+using vhost::Value;
+
+std::u16string Cell(const XCHAR* text) {
+    std::u16string out;
+    for (size_t i = 0; text[i] != 0; ++i) out.push_back(static_cast<char16_t>(text[i]));
+    return out;
+}
+
+std::vector<int> FunctionsCalled(const vhost::Host& host) {
+    std::vector<int> functions;
+    for (const vhost::HostCall& call : host.Calls()) functions.push_back(call.function);
+    return functions;
+}
+
+const std::u16string kTopicFile = u"Voltaryx帮助.chm!";
+
+TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
+    ASSERT_EQ(host.Open(), 1);
+    const std::u16string folder = FolderOf(host.ModulePath());
+    const std::vector<std::u16string> refused = host.RefusedRegistrations();
+
+    for (int row = 0; row < kWorksheetFuncRows; ++row) {
+        const XCHAR* const* columns = WorksheetFuncTable[row];
+        SCOPED_TRACE("row " + std::to_string(row) + " " + U8(Cell(columns[0])));
+        const vhost::Registration* r = host.FindRegistration(Cell(columns[2]));
+        if (r == nullptr) {
+            // A row whose procedure is not exported yet is refused by the
+            // host; the others are still registered.
+            EXPECT_NE(std::find(refused.begin(), refused.end(), Cell(columns[0])), refused.end());
+            continue;
+        }
+        EXPECT_EQ(r->argumentCount, row == 0 ? 11 : 17);
+        EXPECT_EQ(r->moduleName, host.ModulePath());
+        EXPECT_EQ(r->procedure, Cell(columns[0]));
+        EXPECT_EQ(r->typeText, Cell(columns[1]));
+        EXPECT_EQ(r->argumentText, Cell(columns[3]));
+        EXPECT_EQ(r->macroType, u"1");
+        EXPECT_EQ(r->category, u"VoltaryxXLL");
+        EXPECT_EQ(r->shortcut, u"");
+        EXPECT_EQ(r->helpTopic, folder + kTopicFile + Cell(columns[7]));
+        EXPECT_EQ(r->functionHelp, Cell(columns[8]));
+        const int helps = row == 0 ? 1 : kWorksheetFuncColumns - 9;
+        ASSERT_EQ(r->argumentHelp.size(), static_cast<size_t>(helps));
+        for (int k = 0; k < helps; ++k) EXPECT_EQ(r->argumentHelp[k], Cell(columns[9 + k]));
+    }
+
+    const vhost::Registration* command = host.FindRegistration(u"GetVER");
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->argumentCount, 8);
+    EXPECT_EQ(command->procedure, u"getVER");
+    EXPECT_EQ(command->typeText, u"F%F%");
+    EXPECT_EQ(command->macroType, u"2");
+    EXPECT_EQ(command->category, u"Generic Add-In");
+    EXPECT_EQ(command->shortcut, u"o");
+}
+
+TEST_F(LoadedModule, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
+    ASSERT_EQ(host.Open(), 1);
+    std::vector<std::u16string> order;
+    for (const vhost::HostCall& call : host.Calls()) {
+        if (call.function == xlfRegister) order.push_back(call.arguments.at(1).text);
+    }
+    std::vector<std::u16string> expected;
+    for (int row = 1; row < kWorksheetFuncRows; ++row) expected.push_back(Cell(WorksheetFuncTable[row][0]));
+    expected.push_back(u"ResistorParallel");
+    expected.push_back(u"getVER");
+    EXPECT_EQ(order, expected);
+
+    // The module name is asked for once and given back; then the workbook.
+    const std::vector<int> functions = FunctionsCalled(host);
+    EXPECT_EQ(functions.front(), xlGetName);
+    EXPECT_EQ(functions[functions.size() - 2], xlFree);
+    EXPECT_EQ(functions.back(), xlcOpen);
+    const std::vector<vhost::Workbook> books = host.OpenWorkbooks();
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0].path, FolderOf(host.ModulePath()) + u"Voltaryx.xlam");
+    EXPECT_EQ(host.DefinedNames().size(), host.Registrations().size());
+}
+
+TEST_F(OpenModule, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
+    host.ClearCalls();
+    ASSERT_EQ(host.Close(), 1);
+    EXPECT_TRUE(host.DefinedNames().empty());
+    EXPECT_TRUE(host.OpenWorkbooks().empty());
+
+    std::vector<std::u16string> deleted;
+    for (const vhost::HostCall& call : host.Calls()) {
+        if (call.function == xlfSetName) {
+            ASSERT_EQ(call.arguments.size(), 1u);
+            deleted.push_back(call.arguments[0].text);
+        }
+    }
+    ASSERT_EQ(deleted.size(), 38u);
+    for (int row = 0; row < kWorksheetFuncRows; ++row) EXPECT_EQ(deleted[row], Cell(WorksheetFuncTable[row][2]));
+    EXPECT_EQ(deleted.back(), u"GetVER");
+    const std::vector<int> functions = FunctionsCalled(host);
+    ASSERT_GE(functions.size(), 2u);
+    EXPECT_EQ(functions[functions.size() - 2], xlcActivate);
+    EXPECT_EQ(functions.back(), xlcClose);
+}
+
+TEST_F(OpenModule, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
+    // The user closed the companion workbook; another one is active.
+    host.CloseWorkbookByName(u"Voltaryx.xlam");
+    host.ClearCalls();
+    ASSERT_EQ(host.Close(), 1);
+    const std::vector<int> functions = FunctionsCalled(host);
+    EXPECT_EQ(functions.back(), xlcActivate);
+    EXPECT_EQ(host.Calls().back().returnCode, xlretFailed);
+    EXPECT_TRUE(host.DefinedNames().empty());
+}
+
+TEST_F(LoadedModule, RegistrationOnDemandMatchesProcedureNamesIgnoringCase) {
+    struct Case {
+        Value name;
+        const char16_t* registers;  // null: the error reply
+    } cases[] = {
+        {Value::Text(u"getcin"), u"GetCin"},
+        {Value::Text(u"GETVMINIC"), u"GetVminIc"},
+        {Value::Text(u"Ltyp_buck_lnkpower"), u"Ltyp_buck_lnkpower"},
+        {Value::Text(u"getcinx"), nullptr},
+        {Value::Text(u"getci"), nullptr},
+        {Value::Text(u"GetVER"), nullptr},
+        {Value::Text(u""), nullptr},
+        {Value::Number(1), nullptr},
+        {Value::Missing(), nullptr},
+        {Value::Error(xlerrNA), nullptr},
+        {Value::Array(1, 1, {Value::Text(u"GetCin")}), nullptr},
+    };
+    for (const Case& c : cases) {
+        host.ClearCalls();
+        const Value reply = host.RegisterOnDemand(c.name);
+        if (c.registers == nullptr) {
+            EXPECT_EQ(reply, Value::Error(xlerrValue)) << U8(c.name.text);
+            EXPECT_EQ(host.Calls().size(), 0u) << U8(c.name.text);
+            continue;
+        }
+        ASSERT_EQ(reply.kind, Kind::Number) << U8(c.name.text);
+        const vhost::Registration* r = host.FindRegistration(c.registers);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->id, reply.number);
+        EXPECT_EQ(r->argumentCount, 4);
+        EXPECT_EQ(r->procedure, c.registers);
+        EXPECT_EQ(FunctionsCalled(host), (std::vector<int>{xlGetName, xlfRegister, xlFree}));
+    }
+}
+
+TEST_F(LoadedModule, RegistrationOnDemandReadsNoFurtherThanTheNamesItKnows) {
+    // A counted text whose count claims far more than the record holds.
+    XCHAR claimed[] = {40000, 'G', 'e', 't'};
+    XLOPER12 record{};
+    record.xltype = xltypeStr;
+    record.val.str = claimed;
+    EXPECT_EQ(host.CallWithRawRecord("xlAutoRegister12", &record), Value::Error(xlerrValue));
+    record.val.str = nullptr;
+    EXPECT_EQ(host.CallWithRawRecord("xlAutoRegister12", &record), Value::Error(xlerrValue));
+    EXPECT_EQ(host.CallWithRawRecord("xlAutoRegister12", nullptr), Value::Error(xlerrValue));
+}
+
+TEST_F(LoadedModule, AddInManagerNamesTheAddinForActionOne) {
+    struct Case {
+        Value action;
+        Value reply;
+    } cases[] = {
+        {Value::Number(1), Value::Text(u"Voltaryx")},
+        {Value::Number(1.0), Value::Text(u"Voltaryx")},
+        {Value::Text(u"1"), Value::Text(u"Voltaryx")},
+        {Value::Number(2), Value::Error(xlerrValue)},
+        {Value::Number(0), Value::Error(xlerrValue)},
+        {Value::Text(u"abc"), Value::Error(xlerrValue)},
+        {Value::Error(xlerrNA), Value::Error(xlerrValue)},
+        {Value::Missing(), Value::Error(xlerrValue)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host.ManagerInfo(c.action), c.reply);
+    EXPECT_EQ(host.CallWithRawRecord("xlAddInManagerInfo12", nullptr), Value::Error(xlerrValue));
+}
+
+TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
+    for (bool ok : {false, true}) {
+        host.SetAlertAnswer(ok);
+        ASSERT_EQ(host.Add(), 1);
+    }
+    ASSERT_EQ(host.Remove(), 1);
+    const std::vector<vhost::Alert> alerts = host.Alerts();
+    ASSERT_EQ(alerts.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(alerts[i].type, 1);
+        const std::string text = U8(alerts[i].text);
+        EXPECT_EQ(text.rfind("欢迎使用Voltaryx！\n", 0), 0u) << text;
+        EXPECT_TRUE(std::regex_search(
+            text, std::regex("\nbuild date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n\n  [^\n]*\\?\n更多惊喜等着您！\n$")))
+            << text;
+        EXPECT_LE(alerts[i].text.size(), 255u);
+    }
+    EXPECT_EQ(alerts[2].text, u"谢谢使用Voltaryx!");
+    EXPECT_EQ(alerts[2].type, 2);
+    // The greeting's type is a number, the thanks' an integer.
+    std::vector<uint32_t> typeRecords;
+    for (const vhost::HostCall& call : host.Calls()) {
+        if (call.function == xlcAlert) typeRecords.push_back(call.types.at(1));
+    }
+    EXPECT_EQ(typeRecords, (std::vector<uint32_t>{xltypeNum, xltypeNum, xltypeInt}));
+}
+
+TEST_F(OpenModule, VersionCommandAnswersTheVersionText) {
+    EXPECT_EQ(host.RunCommand(u"GetVER"), Value::Text(u"1.0.0.160"));
+    EXPECT_EQ(host.RunCommand(u"getver"), Value::Text(u"1.0.0.160"));
+}
+
+TEST_F(LoadedModule, TheEntryMayAlsoBeHandedOverThroughTheSetter) {
+    host.Unload();
+    std::string error;
+    ASSERT_TRUE(host.Load(VOLTARYX_MODULE_PATH, error, true)) << error;
+    ASSERT_EQ(host.Open(), 1);
+    EXPECT_NE(host.FindRegistration(u"CR"), nullptr);
+}
+
+}  // namespace
+}  // namespace host_tests
