@@ -542,6 +542,9 @@ int Host::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     r.address = FindExport(module_, Narrow(r.procedure).c_str());
     const auto signature = ParseTypeText(r.typeText);
     if (r.address == nullptr || !signature || r.functionText.empty()) return refuse(r.procedure);
+    for (const std::u16string& p : refuseAlways_) {
+        if (p == r.procedure) return refuse(r.procedure);
+    }
     r.signature = *signature;
 
     std::lock_guard<std::mutex> lock(mutex_);

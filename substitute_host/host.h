@@ -120,6 +120,10 @@ public:
     void ClearSheet();
     Value CellValue(int32_t row, int32_t column) const;
 
+    // Makes xlfRegister refuse a procedure as Excel refuses one it cannot
+    // find, to show that the add-in goes on with the other rows.
+    void RefuseRegistration(const std::u16string& procedure) { refuseAlways_.push_back(procedure); }
+
     // The answer to an OK/Cancel alert: Cancel (false) unless set.
     void SetAlertAnswer(bool ok) { alertAnswerOk_ = ok; }
 
@@ -157,6 +161,7 @@ private:
     void* module_ = nullptr;
     std::u16string modulePath_;
     bool alertAnswerOk_ = false;
+    std::vector<std::u16string> refuseAlways_;
     double nextRegisterId_ = 1;
 
     mutable std::mutex mutex_;

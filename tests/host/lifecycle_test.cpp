@@ -31,7 +31,13 @@ std::vector<int> FunctionsCalled(const vhost::Host& host) {
 const std::u16string kTopicFile = u"Voltaryx帮助.chm!";
 
 TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
+    // Rows the host refuses stay unregistered; the others still register.
+    host.RefuseRegistration(u"GetCin");
+    host.RefuseRegistration(u"DofC");
     ASSERT_EQ(host.Open(), 1);
+    EXPECT_EQ(host.FindRegistration(u"GetCin"), nullptr);
+    EXPECT_EQ(host.FindRegistration(u"DofC"), nullptr);
+    EXPECT_EQ(host.Registrations().size(), 38u - 2u);
     const std::u16string folder = FolderOf(host.ModulePath());
     const std::vector<std::u16string> refused = host.RefusedRegistrations();
 
@@ -40,8 +46,6 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
         SCOPED_TRACE("row " + std::to_string(row) + " " + U8(Cell(columns[0])));
         const vhost::Registration* r = host.FindRegistration(Cell(columns[2]));
         if (r == nullptr) {
-            // A row whose procedure is not exported yet is refused by the
-            // host; the others are still registered.
             EXPECT_NE(std::find(refused.begin(), refused.end(), Cell(columns[0])), refused.end());
             continue;
         }
