@@ -482,6 +482,7 @@ int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 resul
     call.function = function;
     for (int i = 0; i < count; ++i) {
         if (arguments[i] == nullptr) return xlretInvXloper;
+        if (!recordCalls_) continue;
         call.arguments.push_back(ReadRecord(*arguments[i]));
         call.types.push_back(arguments[i]->xltype);
     }
@@ -499,8 +500,10 @@ int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 resul
         default: break;
     }
     call.returnCode = code;
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(std::move(call));
+    if (recordCalls_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
     return code;
 }
 

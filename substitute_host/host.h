@@ -105,6 +105,9 @@ public:
     std::vector<std::u16string> RefusedRegistrations() const;
     std::vector<std::u16string> DefinedNames() const;
     std::vector<HostCall> Calls() const;
+    // Whether Calls() keeps a record of every host call (on unless turned
+    // off; long batch runs turn it off).
+    void RecordCalls(bool on) { recordCalls_ = on; }
     void ClearCalls();
     std::vector<Alert> Alerts() const;
     std::vector<Workbook> OpenWorkbooks() const;
@@ -161,6 +164,7 @@ private:
     void* module_ = nullptr;
     std::u16string modulePath_;
     bool alertAnswerOk_ = false;
+    bool recordCalls_ = true;
     std::vector<std::u16string> refuseAlways_;
     double nextRegisterId_ = 1;
 
