@@ -1,0 +1,40 @@
+#include "evaluate.h"
+
+#include "display.h"
+
+namespace voltaryx {
+
+vhost::Value Evaluate(vhost::Host& host, const Node& node) {
+    switch (node.kind) {
+        case NodeKind::Constant:
+            return node.value;
+        case NodeKind::Omitted:
+            return vhost::Value::Missing();
+        case NodeKind::Call: {
+            std::vector<vhost::Value> arguments;
+            arguments.reserve(node.arguments.size());
+            for (const Node& argument : node.arguments) arguments.push_back(Evaluate(host, argument));
+            return host.Call(node.name, arguments);
+        }
+    }
+    return vhost::Value::Error(xlerrValue);
+}
+
+bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,
+                         std::string& error) {
+    output.clear();
+    error.clear();
+    const Parsed parsed = ParseFormula(formulaUtf8);
+    if (!parsed.ok) {
+        error = FormulaErrorText(parsed.error);
+        return false;
+    }
+    output = DisplayText(Evaluate(host, parsed.root), raw);
+    return true;
+}
+
+std::string FormulaErrorText(const FormulaError& error) {
+    return "position " + std::to_string(error.position) + ": " + error.message;
+}
+
+}  // namespace voltaryx

@@ -1,0 +1,24 @@
+// Evaluating formula trees with the add-in loaded into a substitute host:
+// arguments first, then the call, as Excel calculates a cell.
+#pragma once
+
+#include <string>
+
+#include "formula.h"
+#include "host.h"
+
+namespace voltaryx {
+
+// The value of a tree. A call of a name that is not registered gives #NAME?.
+vhost::Value Evaluate(vhost::Host& host, const Node& node);
+
+// Parses, evaluates and displays one formula (UTF-8, optional '='). When it
+// does not parse, answers false with `error` such as "position 7: expected
+// ')'" and `output` empty.
+bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,
+                         std::string& error);
+
+// "position 7: expected ')'"
+std::string FormulaErrorText(const FormulaError& error);
+
+}  // namespace voltaryx

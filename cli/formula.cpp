@@ -1,0 +1,441 @@
+#include "formula.h"
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "display.h"
+#include "excel_api.h"
+
+namespace voltaryx {
+
+namespace {
+
+constexpr char32_t kEnd = 0xFFFFFFFF;  // no code point has this value
+
+// The error codes a formula can spell, as their texts.
+constexpr int32_t kErrorCodes[] = {xlerrNull, xlerrDiv0, xlerrValue, xlerrRef,
+                                   xlerrName, xlerrNum,  xlerrNA,    xlerrGettingData};
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsNameStart(char32_t c) { return IsLetter(c) || c == U'_'; }
+bool IsNameCharacter(char32_t c) { return IsNameStart(c) || IsDigit(c) || c == U'.'; }
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+char32_t Upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
+
+bool SameIgnoringCase(const std::u16string& a, const char16_t* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// A character as a message quotes it: itself when printable, else U+XXXX.
+std::string CharacterText(char32_t c) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string out = "U+";
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+        return out;
+    }
+    std::string out = "'";
+    AppendUtf8(out, c);
+    out.push_back('\'');
+    return out;
+}
+
+// Strict UTF-8 to code points: no overlong forms, no surrogates, nothing
+// past U+10FFFF, and no more characters than a formula may hold.
+bool Decode(const std::string& utf8, std::u32string& out, FormulaError& error) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        if (out.size() == kMaxFormulaCharacters) {
+            error = {out.size() + 1, "formula longer than " + std::to_string(kMaxFormulaCharacters) + " characters"};
+            return false;
+        }
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        char32_t c = lead;
+        size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            c = lead & 0x1F;
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            c = lead & 0x0F;
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            c = lead & 0x07;
+            length = 4;
+        } else if (lead >= 0x80) {
+            length = 0;
+        }
+        bool valid = length != 0 && i + length <= utf8.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (valid) {
+            valid = !(length == 3 && c < 0x800) && !(length == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
+                    !(c >= 0xD800 && c <= 0xDFFF);
+        }
+        if (!valid) {
+            error = {out.size() + 1, "invalid UTF-8"};
+            return false;
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return true;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::u32string& text) : text_(text) {}
+
+    bool Formula(Node& root) {
+        SkipSpaces();
+        if (Peek() == kEnd) return Fail(1, "empty formula");
+        if (Peek() == U'=') ++at_;
+        if (!Expression(root, 0)) return false;
+        SkipSpaces();
+        if (Peek() != kEnd) return Fail(Here(), "expected the end of the formula");
+        return true;
+    }
+
+    bool Argument(Node& root) {
+        SkipSpaces();
+        if (Peek() == kEnd) {
+            root.kind = NodeKind::Omitted;
+            root.position = Here();
+            return true;
+        }
+        // An argument stands inside the call of the function form.
+        if (!Expression(root, 1)) return false;
+        SkipSpaces();
+        if (Peek() != kEnd) return Fail(Here(), "expected the end of the argument");
+        return true;
+    }
+
+    const FormulaError& Error() const { return error_; }
+
+private:
+    char32_t Peek() const { return at_ < text_.size() ? text_[at_] : kEnd; }
+    size_t Here() const { return at_ + 1; }
+    void SkipSpaces() {
+        while (IsSpace(Peek())) ++at_;
+    }
+    bool Fail(size_t position, std::string message) {
+        error_ = {position, std::move(message)};
+        return false;
+    }
+
+    // `depth` is the number of calls around the expression.
+    bool Expression(Node& out, int depth) {
+        SkipSpaces();
+        out.position = Here();
+        const char32_t c = Peek();
+        if (c == U'{') return ArrayConstant(out);
+        if (c == kEnd || c == U',' || c == U')') return Fail(Here(), "expected a value");
+        if (IsNameStart(c)) {
+            const size_t start = Here();
+            std::u16string name = Name();
+            SkipSpaces();
+            if (Peek() == U'(') return Call(out, std::move(name), start, depth);
+            if (Boolean(name, out.value)) return true;
+            // Cell references such as A1 and A1:B10 will be read here, as
+            // nodes of their own, once formulas can refer to a sheet.
+            return Fail(Here(), "expected '(' after '" + NarrowName(name) + "'");
+        }
+        return Scalar(out.value, false);
+    }
+
+    // A number, text or error constant; TRUE and FALSE only inside arrays,
+    // where no call can stand.
+    bool Scalar(vhost::Value& out, bool insideArray) {
+        const char32_t c = Peek();
+        if (c == U'"') return Text(out);
+        if (c == U'#') return ErrorValue(out);
+        if (IsDigit(c) || c == U'.' || c == U'+' || c == U'-') return Number(out);
+        if (insideArray && IsNameStart(c)) {
+            const size_t start = Here();
+            if (Boolean(Name(), out)) return true;
+            return Fail(start, "expected a number, text, boolean or error value in the array");
+        }
+        if (insideArray && (c == kEnd || c == U',' || c == U';' || c == U'}' || c == U'{')) {
+            return Fail(Here(), "expected a number, text, boolean or error value in the array");
+        }
+        if (c == kEnd) return Fail(Here(), "expected a value");
+        return Fail(Here(), "unexpected character " + CharacterText(c));
+    }
+
+    std::u16string Name() {
+        std::u16string name;
+        while (IsNameCharacter(Peek())) name.push_back(static_cast<char16_t>(text_[at_++]));
+        return name;
+    }
+
+    static std::string NarrowName(const std::u16string& name) { return std::string(name.begin(), name.end()); }
+
+    static bool Boolean(const std::u16string& name, vhost::Value& out) {
+        if (SameIgnoringCase(name, u"TRUE")) {
+            out = vhost::Value::Boolean(true);
+            return true;
+        }
+        if (SameIgnoringCase(name, u"FALSE")) {
+            out = vhost::Value::Boolean(false);
+            return true;
+        }
+        return false;
+    }
+
+    bool Call(Node& out, std::u16string name, size_t start, int depth) {
+        if (depth >= kMaxNestedCalls) {
+            return Fail(start, "more than " + std::to_string(kMaxNestedCalls) + " nested calls");
+        }
+        out.kind = NodeKind::Call;
+        out.name = std::move(name);
+        out.position = start;
+        ++at_;  // '('
+        SkipSpaces();
+        if (Peek() == U')') {
+            ++at_;
+            return true;
+        }
+        for (;;) {
+            Node argument;
+            SkipSpaces();
+            if (Peek() == kEnd) return Fail(Here(), "expected ')'");
+            if (Peek() == U',' || Peek() == U')') {
+                argument.kind = NodeKind::Omitted;
+                argument.position = Here();
+            } else if (!Expression(argument, depth + 1)) {
+                return false;
+            }
+            out.arguments.push_back(std::move(argument));
+            SkipSpaces();
+            const char32_t c = Peek();
+            ++at_;
+            if (c == U',') continue;
+            if (c == U')') return true;
+            --at_;
+            return Fail(Here(), c == kEnd ? "expected ')'" : "expected ',' or ')'");
+        }
+    }
+
+    bool ArrayConstant(Node& out) {
+        ++at_;  // '{'
+        std::vector<vhost::Value> elements;
+        size_t columns = 0;
+        size_t inRow = 0;
+        for (;;) {
+            SkipSpaces();
+            vhost::Value element;
+            if (!Scalar(element, true)) return false;
+            elements.push_back(std::move(element));
+            ++inRow;
+            SkipSpaces();
+            const char32_t c = Peek();
+            if (c == U',') {
+                ++at_;
+                continue;
+            }
+            if (c != U';' && c != U'}') return Fail(Here(), c == kEnd ? "expected '}'" : "expected ',', ';' or '}'");
+            if (columns == 0) columns = inRow;
+            if (inRow != columns) return Fail(Here(), "array rows of different lengths");
+            inRow = 0;
+            ++at_;
+            if (c == U'}') break;
+        }
+        const size_t rows = elements.size() / columns;
+        out.value = vhost::Value::Array(static_cast<int32_t>(rows), static_cast<int32_t>(columns), std::move(elements));
+        return true;
+    }
+
+    bool Text(vhost::Value& out) {
+        const size_t start = Here();
+        ++at_;  // opening quote
+        std::u16string text;
+        for (;;) {
+            const char32_t c = Peek();
+            if (c == kEnd) return Fail(Here(), "expected '\"' to end the text");
+            ++at_;
+            if (c == U'"') {
+                if (Peek() != U'"') break;
+                ++at_;
+            }
+            AppendUtf16(text, c);
+        }
+        if (text.size() > kMaxTextCharacters) {
+            return Fail(start, "text longer than " + std::to_string(kMaxTextCharacters) + " characters");
+        }
+        out = vhost::Value::Text(std::move(text));
+        return true;
+    }
+
+    bool ErrorValue(vhost::Value& out) {
+        for (const int32_t code : kErrorCodes) {
+            const std::u16string name = vhost::ErrorText(code);
+            if (at_ + name.size() > text_.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < name.size() && same; ++i) same = Upper(text_[at_ + i]) == name[i];
+            if (same) {
+                at_ += name.size();
+                out = vhost::Value::Error(code);
+                return true;
+            }
+        }
+        return Fail(Here(), "unknown error value");
+    }
+
+    bool Number(vhost::Value& out) {
+        const size_t start = Here();
+        std::string literal;
+        if (Peek() == U'+' || Peek() == U'-') {
+            if (Peek() == U'-') literal.push_back('-');
+            const char32_t sign = text_[at_++];
+            if (!IsDigit(Peek()) && Peek() != U'.') {
+                return Fail(Here(), std::string("expected a number after '") + static_cast<char>(sign) + "'");
+            }
+        }
+        // The decimal exponent of the leading digit, for telling overflow
+        // from underflow.
+        long magnitude = 0;
+        bool nonZero = false;
+        size_t digits = 0;
+        while (IsDigit(Peek())) {
+            const char32_t d = text_[at_++];
+            literal.push_back(static_cast<char>(d));
+            ++digits;
+            if (d != U'0') nonZero = true;
+            if (nonZero && magnitude < 100000) ++magnitude;
+        }
+        if (Peek() == U'.') {
+            literal.push_back('.');
+            ++at_;
+            while (IsDigit(Peek())) {
+                const char32_t d = text_[at_++];
+                literal.push_back(static_cast<char>(d));
+                ++digits;
+                if (d != U'0') nonZero = true;
+                if (!nonZero && magnitude > -100000) --magnitude;
+            }
+        }
+        if (digits == 0) return Fail(start, "expected a number");
+        if (Peek() == U'e' || Peek() == U'E') {
+            literal.push_back('e');
+            ++at_;
+            long exponent = 0;
+            bool negative = false;
+            if (Peek() == U'+' || Peek() == U'-') {
+                negative = Peek() == U'-';
+                literal.push_back(static_cast<char>(text_[at_++]));
+            }
+            if (!IsDigit(Peek())) return Fail(Here(), "expected the digits of the exponent");
+            while (IsDigit(Peek())) {
+                const char32_t d = text_[at_++];
+                literal.push_back(static_cast<char>(d));
+                if (exponent < 100000) exponent = exponent * 10 + static_cast<long>(d - U'0');
+            }
+            magnitude += negative ? -exponent : exponent;
+        }
+        double value = 0;
+        const char* first = literal.data();
+        const char* last = first + literal.size();
+        const auto result = std::from_chars(first, last, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too small a number reads as zero, as in a cell; too large a
+            // number is no number at all.
+            if (magnitude > 0) return Fail(start, "number out of range");
+            value = literal[0] == '-' ? -0.0 : 0.0;
+        } else if (result.ec != std::errc() || result.ptr != last) {
+            return Fail(start, "expected a number");
+        }
+        out = vhost::Value::Number(value);
+        return true;
+    }
+
+    const std::u32string& text_;
+    size_t at_ = 0;
+    FormulaError error_;
+};
+
+template <typename Method>
+Parsed Parse(const std::string& utf8, Method method) {
+    Parsed parsed;
+    std::u32string text;
+    if (!Decode(utf8, text, parsed.error)) return parsed;
+    Parser parser(text);
+    parsed.ok = (parser.*method)(parsed.root);
+    if (!parsed.ok) {
+        parsed.error = parser.Error();
+        parsed.root = Node();
+    }
+    return parsed;
+}
+
+}  // namespace
+
+Parsed ParseFormula(const std::string& utf8) { return Parse(utf8, &Parser::Formula); }
+
+Parsed ParseArgument(const std::string& utf8) { return Parse(utf8, &Parser::Argument); }
+
+bool IsFunctionName(const std::string& utf8) {
+    if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
+    for (const char c : utf8) {
+        if (!IsNameCharacter(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string FormulaText(const Node& node) {
+    switch (node.kind) {
+        case NodeKind::Omitted:
+            return {};
+        case NodeKind::Constant:
+            return ConstantText(node.value);
+        case NodeKind::Call: {
+            std::string out(node.name.begin(), node.name.end());
+            out.push_back('(');
+            for (size_t i = 0; i < node.arguments.size(); ++i) {
+                if (i > 0) out.push_back(',');
+                out += FormulaText(node.arguments[i]);
+            }
+            out.push_back(')');
+            return out;
+        }
+    }
+    return {};
+}
+
+}  // namespace voltaryx

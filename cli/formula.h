@@ -1,0 +1,58 @@
+// Formulas as the command line takes them: a call of a registered function
+// whose arguments are constants, array constants, omitted arguments and
+// further calls, read into a tree that the evaluator walks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "value.h"
+
+namespace voltaryx {
+
+// Excel's own limits on what one formula may hold.
+constexpr size_t kMaxFormulaCharacters = 8192;
+constexpr size_t kMaxTextCharacters = 255;
+constexpr int kMaxNestedCalls = 64;
+
+enum class NodeKind {
+    Constant,  // a number, text, boolean, error or array constant in `value`
+    Omitted,   // an argument left out, as in CR(1,)
+    Call,      // `name` called with `arguments`
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Constant;
+    vhost::Value value;
+    std::u16string name;
+    std::vector<Node> arguments;
+    size_t position = 0;  // 1-based character position where the node starts
+};
+
+// Why a text is not a formula: the 1-based character position (characters
+// are Unicode code points) and what was expected there.
+struct FormulaError {
+    size_t position = 0;
+    std::string message;
+};
+
+struct Parsed {
+    bool ok = false;
+    Node root;
+    FormulaError error;
+};
+
+// A whole formula, UTF-8, with an optional leading '='.
+Parsed ParseFormula(const std::string& utf8);
+// One argument of the function form: an expression without '='; an empty
+// text is an omitted argument.
+Parsed ParseArgument(const std::string& utf8);
+// Whether a text is a function name as formulas spell it.
+bool IsFunctionName(const std::string& utf8);
+
+// The canonical text of a tree: no spaces, texts quoted, numbers in their
+// shortest round-trip form. Parsing the text gives the same tree.
+std::string FormulaText(const Node& node);
+
+}  // namespace voltaryx

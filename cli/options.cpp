@@ -1,0 +1,124 @@
+#include "options.h"
+
+namespace voltaryx {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+    options = Options();
+    bool batch = false;
+    bool list = false;
+    bool help = false;
+    bool version = false;
+    bool usage = false;
+    bool onlyPositionals = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (onlyPositionals) {
+            options.positionals.push_back(a);
+        } else if (a == "--") {
+            onlyPositionals = true;
+        } else if (a == "-") {
+            batch = true;
+        } else if (a == "--raw") {
+            options.raw = true;
+        } else if (a == "--list") {
+            list = true;
+        } else if (a == "--version") {
+            version = true;
+        } else if (a == "--usage" || a == "-h") {
+            usage = true;
+        } else if (a == "--help") {
+            // Without a name, --help asks for the usage.
+            if (i + 1 < arguments.size()) {
+                help = true;
+                options.helpName = arguments[++i];
+            } else {
+                usage = true;
+            }
+        } else if (a == "--addin" || a.rfind("--addin=", 0) == 0) {
+            if (a == "--addin") {
+                if (i + 1 >= arguments.size()) {
+                    error = "--addin needs the path of an add-in";
+                    return false;
+                }
+                options.addinPath = arguments[++i];
+            } else {
+                options.addinPath = a.substr(8);
+            }
+            if (options.addinPath.empty()) {
+                error = "--addin needs the path of an add-in";
+                return false;
+            }
+        } else if (a.rfind("--", 0) == 0 || (a.size() >= 2 && a[0] == '-' && IsLetter(a[1]))) {
+            // Arguments such as -1 and -.5 are numbers, not options.
+            error = "unknown option '" + a + "'";
+            return false;
+        } else {
+            options.positionals.push_back(a);
+        }
+    }
+    if (usage) {
+        options.mode = Mode::Usage;
+        return true;
+    }
+    const int modes = (batch ? 1 : 0) + (list ? 1 : 0) + (help ? 1 : 0) + (version ? 1 : 0) +
+                      (options.positionals.empty() ? 0 : 1);
+    if (modes == 0) {
+        error = "no formula given";
+        return false;
+    }
+    if (modes > 1) {
+        error = "give one of: a formula, a function and its arguments, '-', --list, --help NAME, --version";
+        return false;
+    }
+    if (batch) {
+        options.mode = Mode::Batch;
+    } else if (list) {
+        options.mode = Mode::List;
+    } else if (help) {
+        options.mode = Mode::Help;
+    } else if (version) {
+        options.mode = Mode::Version;
+    } else {
+        options.mode = options.positionals.size() == 1 ? Mode::Formula : Mode::FunctionForm;
+    }
+    return true;
+}
+
+std::string UsageText(const std::string& defaultModuleName) {
+    return "Usage: voltaryx [OPTION]... FORMULA\n"
+           "       voltaryx [OPTION]... FUNCTION ARGUMENT...\n"
+           "       voltaryx [OPTION]... -\n"
+           "       voltaryx [--addin PATH] --list | --help NAME | --version\n"
+           "       voltaryx --usage | -h\n"
+           "\n"
+           "Evaluates worksheet formulas with the Voltaryx add-in loaded as Excel loads it.\n"
+           "\n"
+           "  FORMULA            a formula such as 'CR(1, 1)' or '=CR(1,1)': a function\n"
+           "                     call whose arguments are numbers, \"texts\", TRUE, FALSE,\n"
+           "                     error values such as #N/A, array constants such as\n"
+           "                     {1,2;3,4}, omitted arguments and further calls\n"
+           "  FUNCTION ARGUMENT...  FUNCTION called with one argument per ARGUMENT, each\n"
+           "                     written as in a formula; an empty ARGUMENT is omitted\n"
+           "  -                  reads one formula a line from standard input and prints\n"
+           "                     one result a line\n"
+           "  --raw              prints numbers as the shortest decimal that reads back\n"
+           "                     to the same double, instead of as a cell shows them\n"
+           "  --addin PATH       loads the add-in at PATH instead of " + defaultModuleName + "\n"
+           "                     beside this program\n"
+           "  --list             lists what the add-in registered: kind, name and\n"
+           "                     arguments, category and help, separated by tabs\n"
+           "  --help NAME        shows the help of a function as Excel's function wizard\n"
+           "  --version          prints the add-in's version\n"
+           "  --usage, -h        prints this text\n"
+           "\n"
+           "Exit status: 0 when every formula was evaluated, 1 when a formula could not\n"
+           "be read, 2 for a wrong command line or an add-in that cannot be loaded.\n";
+}
+
+}  // namespace voltaryx

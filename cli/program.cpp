@@ -1,0 +1,194 @@
+#include "program.h"
+
+#include <istream>
+#include <ostream>
+
+#include "display.h"
+#include "evaluate.h"
+#include "formula.h"
+#include "host.h"
+#include "options.h"
+#include "registrations.h"
+#include "text.h"
+
+namespace voltaryx {
+
+namespace {
+
+constexpr int kFormulaFailed = 1;
+constexpr int kUsageOrModuleFailed = 2;
+// A line longer than this cannot be a formula: 8193 characters of at most
+// four bytes each are kept, enough to tell so; the rest is skipped.
+constexpr size_t kKeptLineBytes = 4 * (kMaxFormulaCharacters + 1);
+
+std::string FileNameOf(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// One line without its line feed and a trailing carriage return; false at
+// the end of the input.
+bool ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) return false;
+    bool any = false;
+    bool cut = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kKeptLineBytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
+    }
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+// The module loaded and opened as Excel opens an add-in, closed and unloaded
+// as Excel closes it.
+class OpenAddin {
+public:
+    bool Open(const std::string& path, std::ostream& err) {
+        std::string error;
+        // A long batch makes many host calls; none needs to be kept.
+        host_.RecordCalls(false);
+        if (!host_.Load(path, error)) {
+            err << "voltaryx: cannot load the add-in " << path << ": " << error << "\n";
+            return false;
+        }
+        if (host_.Open() != 1) {
+            err << "voltaryx: the add-in " << path << " did not open\n";
+            host_.Unload();
+            return false;
+        }
+        return true;
+    }
+    ~OpenAddin() {
+        if (!host_.Loaded()) return;
+        host_.Close();
+        host_.Unload();
+    }
+    vhost::Host& Host() { return host_; }
+
+private:
+    vhost::Host host_;
+};
+
+int RunFormula(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
+    std::string output;
+    std::string error;
+    const bool ok = EvaluateFormulaText(host, options.positionals[0], options.raw, output, error);
+    if (!ok) err << "voltaryx: formula, " << error << "\n";
+    out << output << "\n";
+    return ok ? 0 : kFormulaFailed;
+}
+
+int RunFunctionForm(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& name = options.positionals[0];
+    if (!IsFunctionName(name)) {
+        err << "voltaryx: '" << name << "' is not a function name\n";
+        out << "\n";
+        return kFormulaFailed;
+    }
+    Node call;
+    call.kind = NodeKind::Call;
+    call.name = vhost::Utf8ToUtf16(name);
+    call.position = 1;
+    for (size_t i = 1; i < options.positionals.size(); ++i) {
+        Parsed argument = ParseArgument(options.positionals[i]);
+        if (!argument.ok) {
+            err << "voltaryx: argument " << i << ", " << FormulaErrorText(argument.error) << "\n";
+            out << "\n";
+            return kFormulaFailed;
+        }
+        call.arguments.push_back(std::move(argument.root));
+    }
+    out << DisplayText(Evaluate(host, call), options.raw) << "\n";
+    return 0;
+}
+
+int RunBatch(vhost::Host& host, const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    std::string line;
+    std::string output;
+    std::string error;
+    for (size_t number = 1; ReadLine(in, line); ++number) {
+        // A byte-order mark may open the input.
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (!EvaluateFormulaText(host, line, options.raw, output, error)) {
+            err << "voltaryx: line " << number << ", " << error << "\n";
+            status = kFormulaFailed;
+        }
+        // One answer a line, at once, for programs that talk to voltaryx
+        // through pipes.
+        out << output << "\n" << std::flush;
+    }
+    return status;
+}
+
+int RunHelp(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::vector<vhost::Registration> registrations = host.Registrations();
+    const vhost::Registration* r = FindByName(registrations, options.helpName);
+    if (r == nullptr) {
+        err << "voltaryx: the add-in registered no function or command " << options.helpName << "\n";
+        return kUsageOrModuleFailed;
+    }
+    out << HelpText(*r);
+    return 0;
+}
+
+int RunVersion(vhost::Host& host, std::ostream& out, std::ostream& err) {
+    const vhost::Value version = host.RunCommand(u"GetVER");
+    if (version.kind != vhost::Kind::Text) {
+        err << "voltaryx: the add-in's GetVER command gave no version text\n";
+        return kFormulaFailed;
+    }
+    out << vhost::Utf16ToUtf8(version.text) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
+               std::ostream& out, std::ostream& err) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(arguments, options, error)) {
+        err << "voltaryx: " << error << "\n" << "Try 'voltaryx --usage'.\n";
+        return kUsageOrModuleFailed;
+    }
+    if (options.mode == Mode::Usage) {
+        out << UsageText(FileNameOf(defaultModulePath));
+        return 0;
+    }
+    OpenAddin addin;
+    if (!addin.Open(options.addinPath.empty() ? defaultModulePath : options.addinPath, err)) {
+        return kUsageOrModuleFailed;
+    }
+    vhost::Host& host = addin.Host();
+    switch (options.mode) {
+        case Mode::Formula:
+            return RunFormula(host, options, out, err);
+        case Mode::FunctionForm:
+            return RunFunctionForm(host, options, out, err);
+        case Mode::Batch:
+            return RunBatch(host, options, in, out, err);
+        case Mode::List:
+            out << ListingText(host.Registrations());
+            return 0;
+        case Mode::Help:
+            return RunHelp(host, options, out, err);
+        case Mode::Version:
+            return RunVersion(host, out, err);
+        case Mode::Usage:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace voltaryx

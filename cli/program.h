@@ -1,0 +1,18 @@
+// The voltaryx program apart from its platform's entry: the arguments after
+// the program name in UTF-8, the path of the module to load by default, and
+// the three standard streams in binary mode.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace voltaryx {
+
+// Answers the exit status: 0 when every formula was evaluated, 1 when a
+// formula could not be read, 2 for a wrong command line or an add-in that
+// cannot be loaded.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
+               std::ostream& out, std::ostream& err);
+
+}  // namespace voltaryx

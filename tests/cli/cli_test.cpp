@@ -1,0 +1,264 @@
+// The command-line tool run as a user runs it: arguments, standard input,
+// and exactly what it prints and the status it exits with.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace {
+
+using test_support::ProcessResult;
+using test_support::RunProcess;
+
+struct Run {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string out;
+    std::string err;
+    int exitCode;
+};
+
+ProcessResult Voltaryx(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::vector<std::string> argv{VOLTARYX_CLI_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, input);
+}
+
+std::string Described(const Run& run) {
+    std::string out = "voltaryx";
+    for (const std::string& a : run.arguments) out += " '" + a + "'";
+    if (!run.input.empty()) out += " < '" + run.input + "'";
+    return out;
+}
+
+void ExpectRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        const ProcessResult got = Voltaryx(run.arguments, run.input);
+        EXPECT_EQ(got.out, run.out) << Described(run);
+        EXPECT_EQ(got.err, run.err) << Described(run);
+        EXPECT_EQ(got.exitCode, run.exitCode) << Described(run);
+    }
+}
+
+std::string Repeated(const std::string& part, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+TEST(CommandLine, FormulasPrintTheirValuesAsCellsShowThem) {
+    ExpectRuns({
+        {{"CR(1,1)"}, "", "159.154943091895\n", "", 0},
+        {{"=cr(1, 1)"}, "", "159.154943091895\n", "", 0},
+        {{" = CR ( 1 , 1 ) "}, "", "159.154943091895\n", "", 0},
+        {{"--raw", "CR(1,1)"}, "", "159.15494309189498\n", "", 0},
+        {{"CR(1,1)", "--raw"}, "", "159.15494309189498\n", "", 0},
+        {{"--addin", VOLTARYX_MODULE_PATH, "LR(1000,1)"}, "", "6.2831853071796\n", "", 0},
+        {{std::string("--addin=") + VOLTARYX_MODULE_PATH, "LR(47,100)"}, "", "29.5309709437441\n", "", 0},
+        {{"--raw", "RCDT(10,100,12,6)"}, "", "0.6931471805599453\n", "", 0},
+        // Negative zero, infinity and not-a-number.
+        {{"RCDT(10,100,12,12)"}, "", "0\n", "", 0},
+        {{"--raw", "RCDT(10,100,12,12)"}, "", "-0\n", "", 0},
+        {{"RCCT(10,100,12,12)"}, "", "#NUM!\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,12)"}, "", "inf\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,13)"}, "", "nan\n", "", 0},
+        // Arguments as Excel passes them.
+        {{"CR(#N/A,1)"}, "", "#N/A\n", "", 0},
+        {{"CR(1,#div/0!)"}, "", "#DIV/0!\n", "", 0},
+        {{"CR(1,)"}, "", "#VALUE!\n", "", 0},
+        {{"CR(0,1)"}, "", "#VALUE!\n", "", 0},
+        {{"CR(\"1\",1)"}, "", "159.154943091895\n", "", 0},
+        {{"CR(\"one\",1)"}, "", "#VALUE!\n", "", 0},
+        {{"CR(TRUE,true)"}, "", "159.154943091895\n", "", 0},
+        {{"CR({1,2;3,4},1)"}, "", "159.154943091895\n", "", 0},
+        {{"--raw", "LR(CR(1,1),1)"}, "", "1\n", "", 0},
+        {{"CR(LR(1000,1),1)"}, "", "25.3302959105843\n", "", 0},
+        {{"NoSuchFunction(1)"}, "", "#NAME?\n", "", 0},
+        {{"CR(NoSuchFunction(),1)"}, "", "#NAME?\n", "", 0},
+        // Constants show as they are; texts in arrays in quotes.
+        {{"\"电容取值太小！\""}, "", "电容取值太小！\n", "", 0},
+        {{"{1,-2.5,\"a\"\"b\";TRUE,#N/A,1E+15}"}, "", "{1,-2.5,\"a\"\"b\";TRUE,#N/A,1E+15}\n", "", 0},
+        {{"--raw", "{0.1,1E+15}"}, "", "{0.1,1e+15}\n", "", 0},
+    });
+}
+
+TEST(CommandLine, TheFunctionFormTakesOneArgumentPerWord) {
+    ExpectRuns({
+        {{"CR", "1", "1"}, "", "159.154943091895\n", "", 0},
+        {{"cr", " 1 ", "1"}, "", "159.154943091895\n", "", 0},
+        {{"--raw", "CR", "1", "1"}, "", "159.15494309189498\n", "", 0},
+        {{"CR", "-1", "1"}, "", "#VALUE!\n", "", 0},
+        {{"CR", "1", ""}, "", "#VALUE!\n", "", 0},
+        {{"CR", "\"1\"", "LR(1000, 1)"}, "", "25.3302959105843\n", "", 0},
+        {{"CR", "#N/A", "1"}, "", "#N/A\n", "", 0},
+        {{"RCDT", "10", "100", "12", "6"}, "", "0.693147180559945\n", "", 0},
+        {{"--", "CR", "1", "1"}, "", "159.154943091895\n", "", 0},
+        {{"NoSuchFunction", "1"}, "", "#NAME?\n", "", 0},
+        {{"CR", "1,", "1"}, "", "\n", "voltaryx: argument 1, position 2: expected the end of the argument\n", 1},
+        {{"CR", "1", "LR(1"}, "", "\n", "voltaryx: argument 2, position 5: expected ')'\n", 1},
+        {{"C R", "1"}, "", "\n", "voltaryx: 'C R' is not a function name\n", 1},
+    });
+}
+
+TEST(CommandLine, MalformedFormulasAreReportedWithTheirPosition) {
+    ExpectRuns({
+        {{"CR(1,1"}, "", "\n", "voltaryx: formula, position 7: expected ')'\n", 1},
+        {{"CR(1 1)"}, "", "\n", "voltaryx: formula, position 6: expected ',' or ')'\n", 1},
+        {{"CR(1,1))"}, "", "\n", "voltaryx: formula, position 8: expected the end of the formula\n", 1},
+        {{"A1"}, "", "\n", "voltaryx: formula, position 3: expected '(' after 'A1'\n", 1},
+        {{"CR(\"1,1)"}, "", "\n", "voltaryx: formula, position 9: expected '\"' to end the text\n", 1},
+        {{"{1,2;3}"}, "", "\n", "voltaryx: formula, position 7: array rows of different lengths\n", 1},
+        {{"#BAD!"}, "", "\n", "voltaryx: formula, position 1: unknown error value\n", 1},
+        {{""}, "", "\n", "voltaryx: formula, position 1: empty formula\n", 1},
+        {{Repeated("CR(", 65) + "1" + Repeated(")", 65)},
+         "",
+         "\n",
+         "voltaryx: formula, position 193: more than 64 nested calls\n",
+         1},
+        {{"\"" + Repeated("a", 256) + "\""}, "", "\n", "voltaryx: formula, position 1: text longer than 255 characters\n", 1},
+    });
+}
+
+TEST(CommandLine, BatchModeAnswersEveryLineInOrder) {
+    ExpectRuns({
+        {{"-"},
+         "CR(1,1)\n=LR(1000, 1)\nCR(1,\n\nNoSuchFunction()\nRCDT(10,100,12,6)\n",
+         "159.154943091895\n6.2831853071796\n\n\n#NAME?\n0.693147180559945\n",
+         "voltaryx: line 3, position 6: expected ')'\nvoltaryx: line 4, position 1: empty formula\n",
+         1},
+        // Carriage returns before the line feeds, no line feed at the end, a
+        // byte-order mark at the start.
+        {{"--raw", "-"},
+         "\xEF\xBB\xBF" "CR(1,1)\r\nRCCT(10,100,12,12)\r\nRCDT(10,100,12,6)",
+         "159.15494309189498\ninf\n0.6931471805599453\n",
+         "",
+         0},
+        {{"-"}, "", "", "", 0},
+        {{"-"}, "\xFF\nCR(1,1)\n", "\n159.154943091895\n", "voltaryx: line 1, position 1: invalid UTF-8\n", 1},
+        {{"-"},
+         Repeated("CR(", 100000) + "\nCR(1,1)\n",
+         "\n159.154943091895\n",
+         "voltaryx: line 1, position 8193: formula longer than 8192 characters\n",
+         1},
+    });
+}
+
+TEST(CommandLine, BatchModeKeepsUpWithManyLines) {
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        input += i % 2 == 0 ? "CR(1,1)\n" : "RCCT(10,100,12,12)\n";
+        expected += i % 2 == 0 ? "159.154943091895\n" : "#NUM!\n";
+    }
+    const ProcessResult got = Voltaryx({"-"}, input);
+    EXPECT_EQ(got.out, expected);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.exitCode, 0);
+}
+
+TEST(CommandLine, ListsWhatTheAddinRegistered) {
+    const ProcessResult got = Voltaryx({"--list"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.err, "");
+    const std::vector<std::string> lines = Lines(got.out);
+    // The unit of CR's help is the ohm sign U+2126, as registered.
+    const std::string expected[] = {
+        "function\tCR(C,f)\tVoltaryxXLL\t计算电容在给定频率下的容抗，单位：\u2126",
+        "function\tRCDT(R,C,E,Vc)\tVoltaryxXLL\t计算RC放电延时电路放电至电容两端指定剩余电压时的延时时间，单位：秒",
+        "command\tGetVER\tGeneric Add-In\t",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+}
+
+TEST(CommandLine, HelpShowsWhatTheFunctionWizardShows) {
+    const ProcessResult got = Voltaryx({"--help", "cr"});
+    EXPECT_EQ(got.exitCode, 0);
+    EXPECT_EQ(got.err, "");
+    const std::vector<std::string> lines = Lines(got.out);
+    ASSERT_EQ(lines.size(), 6u) << got.out;
+    EXPECT_EQ(lines[0], "CR(C,f)");
+    EXPECT_EQ(lines[1], "计算电容在给定频率下的容抗，单位：\u2126");
+    EXPECT_EQ(lines[2], "  C: 电容容量值，单位：μF");
+    EXPECT_EQ(lines[3], "  f: 给定频率，单位：KHz");
+    EXPECT_EQ(lines[4], "Category: VoltaryxXLL");
+    // The topic names the help file beside the module, wherever it is.
+    const std::string prefix = "Help topic: ";
+    const std::string suffix = "Voltaryx帮助.chm!131";
+    EXPECT_EQ(lines[5].rfind(prefix, 0), 0u) << lines[5];
+    ASSERT_GE(lines[5].size(), prefix.size() + suffix.size());
+    EXPECT_EQ(lines[5].substr(lines[5].size() - suffix.size()), suffix);
+
+    ExpectRuns({
+        {{"--help", "GetVER"}, "", "GetVER (command)\nCategory: Generic Add-In\n", "", 0},
+        {{"--help", "NoSuchFunction"},
+         "",
+         "",
+         "voltaryx: the add-in registered no function or command NoSuchFunction\n",
+         2},
+    });
+}
+
+TEST(CommandLine, VersionAndUsage) {
+    ExpectRuns({
+        {{"--version"}, "", "1.0.0.160\n", "", 0},
+        {{"--bogus"}, "", "", "voltaryx: unknown option '--bogus'\nTry 'voltaryx --usage'.\n", 2},
+        {{"-x"}, "", "", "voltaryx: unknown option '-x'\nTry 'voltaryx --usage'.\n", 2},
+        {{}, "", "", "voltaryx: no formula given\nTry 'voltaryx --usage'.\n", 2},
+        {{"--addin"}, "", "", "voltaryx: --addin needs the path of an add-in\nTry 'voltaryx --usage'.\n", 2},
+        {{"-", "CR(1,1)"},
+         "",
+         "",
+         "voltaryx: give one of: a formula, a function and its arguments, '-', --list, --help NAME, --version\n"
+         "Try 'voltaryx --usage'.\n",
+         2},
+    });
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--usage"}, {"-h"}, {"--help"}, {"--addin", "/no/such/module", "-h"}}) {
+        const ProcessResult got = Voltaryx(arguments);
+        EXPECT_EQ(got.exitCode, 0) << arguments[0];
+        EXPECT_EQ(got.err, "") << arguments[0];
+        EXPECT_EQ(got.out.rfind("Usage: voltaryx [OPTION]... FORMULA\n", 0), 0u) << got.out;
+    }
+}
+
+TEST(CommandLine, AnAddinThatCannotBeLoadedExitsWith2) {
+    const std::string missing = std::string(VOLTARYX_MODULE_PATH) + ".missing";
+    const ProcessResult got = Voltaryx({"--addin", missing, "CR(1,1)"});
+    EXPECT_EQ(got.exitCode, 2);
+    EXPECT_EQ(got.out, "");
+    const std::string prefix = "voltaryx: cannot load the add-in " + missing + ": ";
+    EXPECT_EQ(got.err.rfind(prefix, 0), 0u) << got.err;
+}
+
+TEST(CommandLine, WindowsCommandLinesQuoteWhatWindowsWouldSplit) {
+    const struct {
+        std::vector<std::string> argv;
+        std::string line;
+    } cases[] = {
+        {{"voltaryx.exe", "CR(1,1)"}, "voltaryx.exe CR(1,1)"},
+        {{"a b", "CR(1, 1)"}, "\"a b\" \"CR(1, 1)\""},
+        {{"x", ""}, "x \"\""},
+        {{"x", "CR(\"1\",1)"}, "x \"CR(\\\"1\\\",1)\""},
+        {{"x", "a\\b"}, "x a\\b"},
+        {{"x", "a\\ b\\"}, "x \"a\\ b\\\\\""},
+        {{"x", "a\\\"b"}, "x \"a\\\\\\\"b\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(test_support::WindowsCommandLine(c.argv), c.line);
+}
+
+}  // namespace
