@@ -10,6 +10,10 @@ vhost::Value Evaluate(vhost::Host& host, const Node& node) {
             return node.value;
         case NodeKind::Omitted:
             return vhost::Value::Missing();
+        case NodeKind::Reference:
+            // Passed on as a reference: the called function decides how
+            // it takes the cells.
+            return node.value;
         case NodeKind::Call: {
             std::vector<vhost::Value> arguments;
             arguments.reserve(node.arguments.size());
@@ -20,16 +24,21 @@ vhost::Value Evaluate(vhost::Host& host, const Node& node) {
     return vhost::Value::Error(xlerrValue);
 }
 
+vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
+    // A formula that is only a reference shows what the cells hold.
+    return host.Dereference(Evaluate(host, node));
+}
+
 bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,
-                         std::string& error) {
+                         std::string& error, bool references) {
     output.clear();
     error.clear();
-    const Parsed parsed = ParseFormula(formulaUtf8);
+    const Parsed parsed = ParseFormula(formulaUtf8, references);
     if (!parsed.ok) {
         error = FormulaErrorText(parsed.error);
         return false;
     }
-    output = DisplayText(Evaluate(host, parsed.root), raw);
+    output = DisplayText(EvaluateCell(host, parsed.root), raw);
     return true;
 }
 

@@ -12,11 +12,16 @@ namespace voltaryx {
 // The value of a tree. A call of a name that is not registered gives #NAME?.
 vhost::Value Evaluate(vhost::Host& host, const Node& node);
 
-// Parses, evaluates and displays one formula (UTF-8, optional '='). When it
-// does not parse, answers false with `error` such as "position 7: expected
-// ')'" and `output` empty.
+// The value a cell holding the formula shows: a reference stands for the
+// values of its cells.
+vhost::Value EvaluateCell(vhost::Host& host, const Node& node);
+
+// Parses, evaluates and displays one formula (UTF-8, optional '='), with
+// cell references when `references` is set. When it does not parse,
+// answers false with `error` such as "position 7: expected ')'" and
+// `output` empty.
 bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,
-                         std::string& error);
+                         std::string& error, bool references = false);
 
 // "position 7: expected ')'"
 std::string FormulaErrorText(const FormulaError& error);

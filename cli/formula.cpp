@@ -1,5 +1,6 @@
 #include "formula.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -121,7 +122,7 @@ bool Decode(const std::string& utf8, std::u32string& out, FormulaError& error) {
 
 class Parser {
 public:
-    explicit Parser(const std::u32string& text) : text_(text) {}
+    Parser(const std::u32string& text, bool references) : text_(text), references_(references) {}
 
     bool Formula(Node& root) {
         SkipSpaces();
@@ -173,8 +174,8 @@ private:
             SkipSpaces();
             if (Peek() == U'(') return Call(out, std::move(name), start, depth);
             if (Boolean(name, out.value)) return true;
-            // Cell references such as A1 and A1:B10 will be read here, as
-            // nodes of their own, once formulas can refer to a sheet.
+            vhost::Area cell;
+            if (CellName(name, cell)) return Reference(out, cell, start, name);
             return Fail(Here(), "expected '(' after '" + NarrowName(name) + "'");
         }
         return Scalar(out.value, false);
@@ -197,6 +198,30 @@ private:
         }
         if (c == kEnd) return Fail(Here(), "expected a value");
         return Fail(Here(), "unexpected character " + CharacterText(c));
+    }
+
+    // A1 or A1:B10, the two corners in either order.
+    bool Reference(Node& out, vhost::Area area, size_t start, const std::u16string& name) {
+        if (!references_) {
+            return Fail(start, "the cell reference " + NarrowName(name) + " needs a sheet (--sheet FILE.csv)");
+        }
+        if (Peek() == U':') {
+            ++at_;
+            SkipSpaces();
+            const size_t second = Here();
+            vhost::Area corner;
+            if (!IsNameStart(Peek()) || !CellName(Name(), corner)) {
+                return Fail(second, "expected a cell after ':'");
+            }
+            area.firstRow = std::min(area.firstRow, corner.firstRow);
+            area.lastRow = std::max(area.lastRow, corner.lastRow);
+            area.firstColumn = std::min(area.firstColumn, corner.firstColumn);
+            area.lastColumn = std::max(area.lastColumn, corner.lastColumn);
+        }
+        out.kind = NodeKind::Reference;
+        out.value = vhost::Value::Reference({area});
+        out.position = start;
+        return true;
     }
 
     std::u16string Name() {
@@ -386,16 +411,17 @@ private:
     }
 
     const std::u32string& text_;
+    bool references_;
     size_t at_ = 0;
     FormulaError error_;
 };
 
 template <typename Method>
-Parsed Parse(const std::string& utf8, Method method) {
+Parsed Parse(const std::string& utf8, Method method, bool references) {
     Parsed parsed;
     std::u32string text;
     if (!Decode(utf8, text, parsed.error)) return parsed;
-    Parser parser(text);
+    Parser parser(text, references);
     parsed.ok = (parser.*method)(parsed.root);
     if (!parsed.ok) {
         parsed.error = parser.Error();
@@ -404,11 +430,49 @@ Parsed Parse(const std::string& utf8, Method method) {
     return parsed;
 }
 
+// A1 or A1:B10.
+std::string CellText(int32_t row, int32_t column) {
+    std::string letters;
+    for (int64_t c = static_cast<int64_t>(column) + 1; c > 0; c = (c - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    }
+    return letters + std::to_string(static_cast<int64_t>(row) + 1);
+}
+
+std::string ReferenceText(const vhost::Value& reference) {
+    if (reference.areas.size() != 1) return "#REF!";
+    const vhost::Area& a = reference.areas[0];
+    std::string text = CellText(a.firstRow, a.firstColumn);
+    if (a.lastRow != a.firstRow || a.lastColumn != a.firstColumn) text += ":" + CellText(a.lastRow, a.lastColumn);
+    return text;
+}
+
 }  // namespace
 
-Parsed ParseFormula(const std::string& utf8) { return Parse(utf8, &Parser::Formula); }
+Parsed ParseFormula(const std::string& utf8, bool references) { return Parse(utf8, &Parser::Formula, references); }
 
-Parsed ParseArgument(const std::string& utf8) { return Parse(utf8, &Parser::Argument); }
+Parsed ParseArgument(const std::string& utf8, bool references) {
+    return Parse(utf8, &Parser::Argument, references);
+}
+
+bool CellName(const std::u16string& name, vhost::Area& cell) {
+    size_t i = 0;
+    int64_t column = 0;
+    while (i < name.size() && i < 4 && IsLetter(name[i])) {
+        column = column * 26 + (Upper(name[i]) - U'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i > 3 || i == name.size() || name[i] == u'0') return false;
+    int64_t row = 0;
+    for (; i < name.size(); ++i) {
+        if (!IsDigit(name[i]) || row > 1048576) return false;
+        row = row * 10 + (name[i] - u'0');
+    }
+    if (column > 16384 || row < 1 || row > 1048576) return false;
+    cell.firstRow = cell.lastRow = static_cast<int32_t>(row - 1);
+    cell.firstColumn = cell.lastColumn = static_cast<int32_t>(column - 1);
+    return true;
+}
 
 bool IsFunctionName(const std::string& utf8) {
     if (utf8.empty() || !IsNameStart(static_cast<unsigned char>(utf8[0]))) return false;
@@ -434,6 +498,8 @@ std::string FormulaText(const Node& node) {
             out.push_back(')');
             return out;
         }
+        case NodeKind::Reference:
+            return ReferenceText(node.value);
     }
     return {};
 }

@@ -20,6 +20,7 @@ enum class NodeKind {
     Constant,  // a number, text, boolean, error or array constant in `value`
     Omitted,   // an argument left out, as in CR(1,)
     Call,      // `name` called with `arguments`
+    Reference, // a cell or a rectangle of cells (A1, A1:B10) in `value`
 };
 
 struct Node {
@@ -43,11 +44,16 @@ struct Parsed {
     FormulaError error;
 };
 
-// A whole formula, UTF-8, with an optional leading '='.
-Parsed ParseFormula(const std::string& utf8);
+// A whole formula, UTF-8, with an optional leading '='. Cell references are
+// read only when `references` is set (a sheet is loaded); otherwise one is
+// an error of the formula.
+Parsed ParseFormula(const std::string& utf8, bool references = false);
 // One argument of the function form: an expression without '='; an empty
 // text is an omitted argument.
-Parsed ParseArgument(const std::string& utf8);
+Parsed ParseArgument(const std::string& utf8, bool references = false);
+
+// The zero-based cell of a name such as "B10" or "xfd1048576", if it is one.
+bool CellName(const std::u16string& name, vhost::Area& cell);
 // Whether a text is a function name as formulas spell it.
 bool IsFunctionName(const std::string& utf8);
 

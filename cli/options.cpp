@@ -54,6 +54,20 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
                 error = "--addin needs the path of an add-in";
                 return false;
             }
+        } else if (a == "--sheet" || a.rfind("--sheet=", 0) == 0) {
+            if (a == "--sheet") {
+                if (i + 1 >= arguments.size()) {
+                    error = "--sheet needs the path of a CSV file";
+                    return false;
+                }
+                options.sheetPath = arguments[++i];
+            } else {
+                options.sheetPath = a.substr(8);
+            }
+            if (options.sheetPath.empty()) {
+                error = "--sheet needs the path of a CSV file";
+                return false;
+            }
         } else if (a.rfind("--", 0) == 0 || (a.size() >= 2 && a[0] == '-' && IsLetter(a[1]))) {
             // Arguments such as -1 and -.5 are numbers, not options.
             error = "unknown option '" + a + "'";
@@ -111,6 +125,9 @@ std::string UsageText(const std::string& defaultModuleName) {
            "                     to the same double, instead of as a cell shows them\n"
            "  --addin PATH       loads the add-in at PATH instead of " + defaultModuleName + "\n"
            "                     beside this program\n"
+           "  --sheet FILE.csv   loads FILE.csv into the worksheet (first row is row 1,\n"
+           "                     first column is A), so that formulas may refer to its\n"
+           "                     cells as A1 or A1:B10\n"
            "  --list             lists what the add-in registered: kind, name and\n"
            "                     arguments, category and help, separated by tabs\n"
            "  --help NAME        shows the help of a function as Excel's function wizard\n"

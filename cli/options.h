@@ -20,6 +20,7 @@ struct Options {
     Mode mode = Mode::Usage;
     bool raw = false;
     std::string addinPath;  // empty: the module beside the program
+    std::string sheetPath;  // empty: no worksheet, and no cell references
     std::string helpName;
     std::vector<std::string> positionals;
 };

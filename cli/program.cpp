@@ -1,6 +1,10 @@
 #include "program.h"
 
+#include <filesystem>
+#include <fstream>
 #include <istream>
+#include <sstream>
+#include <vector>
 #include <ostream>
 
 #include "display.h"
@@ -9,6 +13,7 @@
 #include "host.h"
 #include "options.h"
 #include "registrations.h"
+#include "sheet_csv.h"
 #include "text.h"
 
 namespace voltaryx {
@@ -79,10 +84,30 @@ private:
     vhost::Host host_;
 };
 
+// Loads the CSV file of --sheet into the host's worksheet.
+bool LoadSheet(vhost::Host& host, const std::string& path, std::ostream& err) {
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    if (!file) {
+        err << "voltaryx: cannot read the sheet " << path << "\n";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<SheetCell> cells;
+    std::string error;
+    if (!ReadSheetCsv(text.str(), cells, error)) {
+        err << "voltaryx: the sheet " << path << ", " << error << "\n";
+        return false;
+    }
+    for (const SheetCell& cell : cells) host.SetCell(cell.row, cell.column, cell.value);
+    return true;
+}
+
 int RunFormula(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
     std::string output;
     std::string error;
-    const bool ok = EvaluateFormulaText(host, options.positionals[0], options.raw, output, error);
+    const bool references = !options.sheetPath.empty();
+    const bool ok = EvaluateFormulaText(host, options.positionals[0], options.raw, output, error, references);
     if (!ok) err << "voltaryx: formula, " << error << "\n";
     out << output << "\n";
     return ok ? 0 : kFormulaFailed;
@@ -100,7 +125,7 @@ int RunFunctionForm(vhost::Host& host, const Options& options, std::ostream& out
     call.name = vhost::Utf8ToUtf16(name);
     call.position = 1;
     for (size_t i = 1; i < options.positionals.size(); ++i) {
-        Parsed argument = ParseArgument(options.positionals[i]);
+        Parsed argument = ParseArgument(options.positionals[i], !options.sheetPath.empty());
         if (!argument.ok) {
             err << "voltaryx: argument " << i << ", " << FormulaErrorText(argument.error) << "\n";
             out << "\n";
@@ -108,7 +133,7 @@ int RunFunctionForm(vhost::Host& host, const Options& options, std::ostream& out
         }
         call.arguments.push_back(std::move(argument.root));
     }
-    out << DisplayText(Evaluate(host, call), options.raw) << "\n";
+    out << DisplayText(EvaluateCell(host, call), options.raw) << "\n";
     return 0;
 }
 
@@ -120,7 +145,7 @@ int RunBatch(vhost::Host& host, const Options& options, std::istream& in, std::o
     for (size_t number = 1; ReadLine(in, line); ++number) {
         // A byte-order mark may open the input.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        if (!EvaluateFormulaText(host, line, options.raw, output, error)) {
+        if (!EvaluateFormulaText(host, line, options.raw, output, error, !options.sheetPath.empty())) {
             err << "voltaryx: line " << number << ", " << error << "\n";
             status = kFormulaFailed;
         }
@@ -171,6 +196,7 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& def
         return kUsageOrModuleFailed;
     }
     vhost::Host& host = addin.Host();
+    if (!options.sheetPath.empty() && !LoadSheet(host, options.sheetPath, err)) return kUsageOrModuleFailed;
     switch (options.mode) {
         case Mode::Formula:
             return RunFormula(host, options, out, err);

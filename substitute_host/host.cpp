@@ -157,14 +157,9 @@ Value Host::CallOnce(const Signature& signature, void* address, const std::vecto
         if (given.kind == Kind::Reference && signature.arguments[i] != Letter::Record) {
             // Excel passes the value of a one-cell reference to B and H
             // arguments, calculating the cell first.
-            Value cells;
-            if (!ReferencedValues(given, cells)) {
-                CalculateCells();
-                ReferencedValues(given, cells);
-            }
-            if (cells.kind == Kind::Error) return cells;
-            if (cells.elements.size() != 1) return Value::Error(xlerrValue);
-            given = cells.elements[0];
+            given = Dereference(given);
+            if (given.kind == Kind::Error) return given;
+            if (given.kind == Kind::Array) return Value::Error(xlerrValue);
         }
         switch (signature.arguments[i]) {
             case Letter::Double: {
@@ -346,6 +341,17 @@ Value Host::CellValue(int32_t row, int32_t column) const {
         if (c.row == row && c.column == column) return c.value;
     }
     return Value::Empty();
+}
+
+Value Host::Dereference(const Value& reference) {
+    if (reference.kind != Kind::Reference) return reference;
+    Value cells;
+    if (!ReferencedValues(reference, cells)) {
+        CalculateCells();
+        ReferencedValues(reference, cells);
+    }
+    if (cells.kind == Kind::Array && cells.elements.size() == 1) return cells.elements[0];
+    return cells;
 }
 
 void Host::CalculateCells() {

@@ -122,6 +122,10 @@ public:
     void SetUncalculatedCell(int32_t row, int32_t column, const Value& value);
     void ClearSheet();
     Value CellValue(int32_t row, int32_t column) const;
+    // The values a reference stands for: one cell's value, or an array of a
+    // rectangle's values row by row (cells not calculated yet are
+    // calculated first); #REF! or #VALUE! for what the sheet cannot give.
+    Value Dereference(const Value& reference);
 
     // Makes xlfRegister refuse a procedure as Excel refuses one it cannot
     // find, to show that the add-in goes on with the other rows.

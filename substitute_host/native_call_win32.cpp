@@ -18,6 +18,25 @@ namespace vhost {
 
 namespace {
 
+// Excel's calculation threads run with the x87 unit at its Windows default,
+// 53-bit precision (control word 0x27F); the runtime of our own programs
+// resets the main thread to 64-bit precision at start. The C library's x87
+// code computes in that precision, so each call runs at Excel's setting.
+class ExcelFpuSetting {
+public:
+    ExcelFpuSetting() {
+        __asm__ volatile("fnstcw %0" : "=m"(saved_));
+        const uint16_t excel = 0x27F;
+        __asm__ volatile("fldcw %0" : : "m"(excel));
+    }
+    ~ExcelFpuSetting() { __asm__ volatile("fldcw %0" : : "m"(saved_)); }
+    ExcelFpuSetting(const ExcelFpuSetting&) = delete;
+    ExcelFpuSetting& operator=(const ExcelFpuSetting&) = delete;
+
+private:
+    uint16_t saved_ = 0;
+};
+
 constexpr size_t kMaxSlots = 2 * kMaxNativeArguments;
 
 template <size_t K>
@@ -64,6 +83,7 @@ bool CallNative(void* procedure, bool floatingResult, const NativeArgument* argu
         if (arguments[i].floating) words[n++] = static_cast<uint32_t>(arguments[i].bits >> 32);
     }
     static constexpr auto callers = MakeCallers(std::make_index_sequence<kMaxSlots + 1>());
+    const ExcelFpuSetting excel;
     callers[n](procedure, floatingResult, words, result);
     return true;
 }

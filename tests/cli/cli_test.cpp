@@ -1,12 +1,16 @@
 // The command-line tool run as a user runs it: arguments, standard input,
 // and exactly what it prints and the status it exits with.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "process.h"
+#include "reference_formulas.h"
 
 namespace {
 
@@ -118,7 +122,7 @@ TEST(CommandLine, MalformedFormulasAreReportedWithTheirPosition) {
         {{"CR(1,1"}, "", "\n", "voltaryx: formula, position 7: expected ')'\n", 1},
         {{"CR(1 1)"}, "", "\n", "voltaryx: formula, position 6: expected ',' or ')'\n", 1},
         {{"CR(1,1))"}, "", "\n", "voltaryx: formula, position 8: expected the end of the formula\n", 1},
-        {{"A1"}, "", "\n", "voltaryx: formula, position 3: expected '(' after 'A1'\n", 1},
+        {{"A1"}, "", "\n", "voltaryx: formula, position 1: the cell reference A1 needs a sheet (--sheet FILE.csv)\n", 1},
         {{"CR(\"1,1)"}, "", "\n", "voltaryx: formula, position 9: expected '\"' to end the text\n", 1},
         {{"{1,2;3}"}, "", "\n", "voltaryx: formula, position 7: array rows of different lengths\n", 1},
         {{"#BAD!"}, "", "\n", "voltaryx: formula, position 1: unknown error value\n", 1},
@@ -259,6 +263,60 @@ TEST(CommandLine, WindowsCommandLinesQuoteWhatWindowsWouldSplit) {
         {{"x", "a\\\"b"}, "x \"a\\\\\\\"b\""},
     };
     for (const auto& c : cases) EXPECT_EQ(test_support::WindowsCommandLine(c.argv), c.line);
+}
+
+TEST(CommandLine, EveryFunctionGivesItsReferenceValuesInOneBatch) {
+    std::string input;
+    std::string shown;
+    std::string raw;
+    for (const auto& f : reference_formulas::kFormulas) {
+        input += std::string(f.text) + "\n";
+        shown += std::string(f.shown) + "\n";
+        raw += std::string(f.raw) + "\n";
+    }
+    ExpectRuns({
+        {{"-"}, input, shown, "", 0},
+        {{"--raw", "-"}, input, raw, "", 0},
+    });
+}
+
+// A CSV file of resistor values in the temporary folder.
+class SheetFile {
+public:
+    explicit SheetFile(const std::string& text)
+        : path_((std::filesystem::temp_directory_path() / ("voltaryx-sheet-" + std::to_string(++count_) + ".csv"))
+                    .string()) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~SheetFile() { std::filesystem::remove(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    static int count_;
+    std::string path_;
+};
+int SheetFile::count_ = 0;
+
+TEST(CommandLine, SheetsLetFormulasReferToCells) {
+    const SheetFile resistors("1000\n2200\n\n4700\n\"4k7\",TRUE,#DIV/0!,-1\n");
+    const std::string& csv = resistors.Path();
+    ExpectRuns({
+        {{"--sheet", csv, "ResistorParallel(A1:A4)"}, "", "599.767981438515\n", "", 0},
+        {{"--sheet=" + csv, "--raw", "ResistorParallel(A1:A4, 4700)"}, "", "531.8930041152264\n", "", 0},
+        {{"--sheet", csv, "ResistorParallel", "A1:A2", "A4"}, "", "599.767981438515\n", "", 0},
+        {{"--sheet", csv, "-"}, "ResistorParallel(A5)\nResistorParallel(A1,B5)\nResistorParallel(A1:C5)\nA4\nA3\n",
+         "#VALUE!\n#VALUE!\n#DIV/0!\n4700\n0\n", "", 0},
+        {{"--sheet", csv, "CR(A3, 1)"}, "", "#VALUE!\n", "", 0},
+        {{"ResistorParallel(A1:A4)"}, "", "\n",
+         "voltaryx: formula, position 18: the cell reference A1 needs a sheet (--sheet FILE.csv)\n", 1},
+        {{"--sheet", csv + ".missing", "A1"}, "", "", "voltaryx: cannot read the sheet " + csv + ".missing\n", 2},
+        {{"--sheet"}, "", "", "voltaryx: --sheet needs the path of a CSV file\nTry 'voltaryx --usage'.\n", 2},
+    });
+    const SheetFile broken("1\n\"2\n");
+    ExpectRuns({
+        {{"--sheet", broken.Path(), "A1"}, "", "",
+         "voltaryx: the sheet " + broken.Path() + ", line 2: a quoted field is not closed\n", 2},
+    });
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(FormulaReading, MalformedFormulasNameThePositionAndWhatWasExpected) {
         {"CR(\x01)", 4, "unexpected character U+0001"},
         {"电容(1)", 1, "unexpected character '电'"},
         // Names not followed by '(' would be references or defined names.
-        {"A1", 3, "expected '(' after 'A1'"},
+        {"A1", 1, "the cell reference A1 needs a sheet (--sheet FILE.csv)"},
+        {"Pi", 3, "expected '(' after 'Pi'"},
         {"CR(x, 1)", 5, "expected '(' after 'x'"},
         {"CR", 3, "expected '(' after 'CR'"},
         {"-", 2, "expected a number after '-'"},

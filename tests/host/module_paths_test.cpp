@@ -59,7 +59,9 @@ TEST_P(LongModulePath, FilesBesideTheModuleAreNamedOnlyWhenTheyFit) {
         }
         const auto books = host.OpenWorkbooks();
         ASSERT_EQ(books.size(), workbookFits ? 1u : 0u);
-        if (workbookFits) EXPECT_EQ(books[0].path, folder + u"Voltaryx.xlam");
+        if (workbookFits) {
+            EXPECT_EQ(books[0].path, folder + u"Voltaryx.xlam");
+        }
         // The functions work whatever became of their help.
         EXPECT_EQ(host.Call(u"CR", {vhost::Value::Number(1), vhost::Value::Number(1)}).kind, vhost::Kind::Number);
         host.Close();

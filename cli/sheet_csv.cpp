@@ -1,0 +1,104 @@
+#include "sheet_csv.h"
+
+#include "conversions.h"
+#include "text.h"
+
+namespace voltaryx {
+
+namespace {
+
+constexpr int64_t kMaxRows = 1048576;
+constexpr int64_t kMaxColumns = 16384;
+constexpr size_t kMaxCellText = 32767;
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i) {
+        char c = a[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != b[i]) return false;
+    }
+    return i == a.size() && b[i] == 0;
+}
+
+vhost::Value BareValue(const std::string& field) {
+    const std::u16string text = vhost::Utf8ToUtf16(field);
+    if (const auto number = vhost::ParseNumberText(text)) return vhost::Value::Number(*number);
+    if (SameIgnoringCase(field, "TRUE")) return vhost::Value::Boolean(true);
+    if (SameIgnoringCase(field, "FALSE")) return vhost::Value::Boolean(false);
+    const int32_t code = vhost::ErrorCode(text);
+    if (code >= 0) return vhost::Value::Error(code);
+    return vhost::Value::Text(text);
+}
+
+}  // namespace
+
+bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::string& error) {
+    cells.clear();
+    int64_t row = 0;
+    int64_t column = 0;
+    int64_t line = 1;
+    size_t i = 0;
+    // A byte-order mark may open the file.
+    if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) i = 3;
+    auto fail = [&](const std::string& message) {
+        error = "line " + std::to_string(line) + ": " + message;
+        cells.clear();
+        return false;
+    };
+    while (i < utf8.size()) {
+        std::string field;
+        bool quoted = false;
+        if (utf8[i] == '"') {
+            quoted = true;
+            const int64_t opened = line;
+            ++i;
+            for (;;) {
+                if (i >= utf8.size()) {
+                    line = opened;
+                    return fail("a quoted field is not closed");
+                }
+                if (utf8[i] == '"') {
+                    if (i + 1 < utf8.size() && utf8[i + 1] == '"') {
+                        field.push_back('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (utf8[i] == '\n') ++line;
+                field.push_back(utf8[i++]);
+            }
+            if (i < utf8.size() && utf8[i] != ',' && utf8[i] != '\n' && !(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') && utf8[i] != '\r') {
+                return fail("text after a closing quote");
+            }
+        } else {
+            while (i < utf8.size() && utf8[i] != ',' && utf8[i] != '\n' && utf8[i] != '\r') field.push_back(utf8[i++]);
+        }
+        if (row >= kMaxRows) return fail("more rows than a worksheet has");
+        if (column >= kMaxColumns) return fail("more columns than a worksheet has");
+        if (quoted || !field.empty()) {
+            vhost::Value value = quoted ? vhost::Value::Text(vhost::Utf8ToUtf16(field)) : BareValue(field);
+            if (value.kind == vhost::Kind::Text && value.text.size() > kMaxCellText) {
+                return fail("a text of more than 32767 characters");
+            }
+            cells.push_back(SheetCell{static_cast<int32_t>(row), static_cast<int32_t>(column), std::move(value)});
+        }
+        // The field ends the record, or another follows.
+        if (i < utf8.size() && utf8[i] == ',') {
+            ++i;
+            ++column;
+            // A comma at the very end still opens an empty field.
+            continue;
+        }
+        if (i < utf8.size() && utf8[i] == '\r') ++i;
+        if (i < utf8.size() && utf8[i] == '\n') ++i;
+        ++row;
+        ++line;
+        column = 0;
+    }
+    return true;
+}
+
+}  // namespace voltaryx
