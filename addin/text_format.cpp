@@ -27,7 +27,7 @@ struct Sink {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -40,14 +40,14 @@ struct Spec {
 bool IsDigit(XCHAR c) { return c >= '0' && c <= '9'; }
 
 // Renders one fixed-point number as narrow text; answers its length.
-size_t RenderFixed(char* buffer, size_t size, double value, const Spec& spec, bool upper) {
+size_t RenderFixed(char* buffer, size_t size, double value, const Conversion& conversion, bool upper) {
     size_t n = 0;
     const bool negative = std::signbit(value) && !std::isnan(value);
     if (negative) {
         buffer[n++] = '-';
-    } else if (spec.plus) {
+    } else if (conversion.plus) {
         buffer[n++] = '+';
-    } else if (spec.space) {
+    } else if (conversion.space) {
         buffer[n++] = ' ';
     }
     const double magnitude = std::fabs(value);
@@ -57,30 +57,30 @@ size_t RenderFixed(char* buffer, size_t size, double value, const Spec& spec, bo
         return n + 3;
     }
     const std::to_chars_result r = std::to_chars(buffer + n, buffer + size, magnitude,
-                                                 std::chars_format::fixed, spec.precision);
+                                                 std::chars_format::fixed, conversion.precision);
     if (r.ec != std::errc()) {
         return n;
     }
     n = static_cast<size_t>(r.ptr - buffer);
-    if (spec.alternate && spec.precision == 0 && n < size) {
+    if (conversion.alternate && conversion.precision == 0 && n < size) {
         buffer[n++] = '.';
     }
     return n;
 }
 
-void EmitNumber(Sink& sink, double value, const Spec& spec, bool upper) {
+void EmitNumber(Sink& sink, double value, const Conversion& conversion, bool upper) {
     // Sign, 309 integer digits, point and the precision fit in this buffer.
     char buffer[16 + 309 + kMaxPrecision];
-    const size_t n = RenderFixed(buffer, sizeof buffer, value, spec, upper);
+    const size_t n = RenderFixed(buffer, sizeof buffer, value, conversion, upper);
     const bool finite = std::isfinite(value);
-    const size_t pad = spec.width > static_cast<int>(n) ? static_cast<size_t>(spec.width) - n : 0;
-    if (spec.left) {
+    const size_t pad = conversion.width > static_cast<int>(n) ? static_cast<size_t>(conversion.width) - n : 0;
+    if (conversion.left) {
         for (size_t i = 0; i < n; ++i) sink.Put(static_cast<XCHAR>(buffer[i]));
         for (size_t i = 0; i < pad; ++i) sink.Put(' ');
         return;
     }
     size_t start = 0;
-    if (spec.zero && finite) {
+    if (conversion.zero && finite) {
         // Zeros go between the sign and the digits.
         if (n > 0 && (buffer[0] == '-' || buffer[0] == '+' || buffer[0] == ' ')) {
             sink.Put(static_cast<XCHAR>(buffer[0]));
@@ -95,14 +95,14 @@ void EmitNumber(Sink& sink, double value, const Spec& spec, bool upper) {
 
 // Reads the conversion that starts after a '%' at format[i]; answers the
 // index just past it, or 0 when the text there is no conversion we know.
-size_t ReadSpec(const XCHAR* format, size_t i, Spec& spec, XCHAR& conversion) {
+size_t ReadConversion(const XCHAR* format, size_t i, Conversion& conversion, XCHAR& letter) {
     for (;; ++i) {
         const XCHAR c = format[i];
-        if (c == '-') spec.left = true;
-        else if (c == '+') spec.plus = true;
-        else if (c == ' ') spec.space = true;
-        else if (c == '0') spec.zero = true;
-        else if (c == '#') spec.alternate = true;
+        if (c == '-') conversion.left = true;
+        else if (c == '+') conversion.plus = true;
+        else if (c == ' ') conversion.space = true;
+        else if (c == '0') conversion.zero = true;
+        else if (c == '#') conversion.alternate = true;
         else break;
     }
     int width = 0;
@@ -111,7 +111,7 @@ size_t ReadSpec(const XCHAR* format, size_t i, Spec& spec, XCHAR& conversion) {
         if (width > kMaxWidth) width = kMaxWidth;
         ++i;
     }
-    spec.width = width;
+    conversion.width = width;
     if (format[i] == '.') {
         ++i;
         int precision = 0;
@@ -120,12 +120,12 @@ size_t ReadSpec(const XCHAR* format, size_t i, Spec& spec, XCHAR& conversion) {
             if (precision > kMaxPrecision) precision = kMaxPrecision;
             ++i;
         }
-        spec.precision = precision;
+        conversion.precision = precision;
     }
     // Length modifiers that mean double for %f are accepted and ignored.
     if (format[i] == 'l') ++i;
-    conversion = format[i];
-    if (conversion != 'f' && conversion != 'F') {
+    letter = format[i];
+    if (letter != 'f' && letter != 'F') {
         return 0;
     }
     return i + 1;
@@ -152,9 +152,9 @@ size_t FormatBounded(XCHAR* out, size_t capacity, const XCHAR* format, const dou
             i += 2;
             continue;
         }
-        Spec spec;
-        XCHAR conversion = 0;
-        const size_t end = ReadSpec(format, i + 1, spec, conversion);
+        Conversion conversion;
+        XCHAR letter = 0;
+        const size_t end = ReadConversion(format, i + 1, conversion, letter);
         if (end == 0) {
             sink.Put(c);
             ++i;
@@ -162,7 +162,7 @@ size_t FormatBounded(XCHAR* out, size_t capacity, const XCHAR* format, const dou
         }
         const double value = next < count ? values[next] : 0.0;
         ++next;
-        EmitNumber(sink, value, spec, conversion == 'F');
+        EmitNumber(sink, value, conversion, letter == 'F');
         i = end;
     }
     size_t length = sink.length;
