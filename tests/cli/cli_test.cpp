@@ -187,6 +187,11 @@ TEST(CommandLine, ListsWhatTheAddinRegistered) {
     for (const std::string& line : expected) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
+    // All 37 worksheet functions and the one command.
+    const auto functions = std::count_if(lines.begin(), lines.end(),
+                                         [](const std::string& l) { return l.rfind("function\t", 0) == 0; });
+    EXPECT_EQ(functions, 37);
+    EXPECT_EQ(lines.size(), 38u);
 }
 
 TEST(CommandLine, HelpShowsWhatTheFunctionWizardShows) {
