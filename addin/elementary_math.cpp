@@ -46,6 +46,7 @@ Pair TwoProduct(double a, double b) {
 }  // namespace
 
 double Sin(double x) {
+    VOLTARYX_FULL_X87_PRECISION;
     const double magnitude = std::fabs(x);
     if (!(magnitude >= 1.5 && magnitude < kLargestReduced)) return std::sin(x);
     const double k = std::nearbyint(x / kPi1);

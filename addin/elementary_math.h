@@ -9,13 +9,50 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace elementary {
 
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+// The Windows runtime's sine, logarithm, exponential and power compute in
+// the x87 unit, whose precision the host chooses: Excel runs it at 53 bits,
+// which changes their last bits. Each call runs it at 64 bits, as every
+// test does, and gives the host its setting back.
+class FullX87Precision {
+public:
+    FullX87Precision() {
+        __asm__ volatile("fnstcw %0" : "=m"(saved_));
+        const uint16_t full = saved_ | 0x300;
+        __asm__ volatile("fldcw %0" : : "m"(full) : "memory");
+    }
+    ~FullX87Precision() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
+    FullX87Precision(const FullX87Precision&) = delete;
+    FullX87Precision& operator=(const FullX87Precision&) = delete;
+
+private:
+    uint16_t saved_ = 0;
+};
+#define VOLTARYX_FULL_X87_PRECISION const FullX87Precision fullX87Precision
+#else
+#define VOLTARYX_FULL_X87_PRECISION static_cast<void>(0)
+#endif
+
 double Sin(double x);
-inline double Asin(double x) { return std::asin(x); }
-inline double Log(double x) { return std::log(x); }
-inline double Exp(double x) { return std::exp(x); }
-inline double Pow(double base, double exponent) { return std::pow(base, exponent); }
+inline double Asin(double x) {
+    VOLTARYX_FULL_X87_PRECISION;
+    return std::asin(x);
+}
+inline double Log(double x) {
+    VOLTARYX_FULL_X87_PRECISION;
+    return std::log(x);
+}
+inline double Exp(double x) {
+    VOLTARYX_FULL_X87_PRECISION;
+    return std::exp(x);
+}
+inline double Pow(double base, double exponent) {
+    VOLTARYX_FULL_X87_PRECISION;
+    return std::pow(base, exponent);
+}
 
 }  // namespace elementary

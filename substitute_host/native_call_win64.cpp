@@ -30,9 +30,9 @@ public:
     ExcelFpuSetting() {
         __asm__ volatile("fnstcw %0" : "=m"(saved_));
         const uint16_t excel = 0x27F;
-        __asm__ volatile("fldcw %0" : : "m"(excel));
+        __asm__ volatile("fldcw %0" : : "m"(excel) : "memory");
     }
-    ~ExcelFpuSetting() { __asm__ volatile("fldcw %0" : : "m"(saved_)); }
+    ~ExcelFpuSetting() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
     ExcelFpuSetting(const ExcelFpuSetting&) = delete;
     ExcelFpuSetting& operator=(const ExcelFpuSetting&) = delete;
 

@@ -1,0 +1,107 @@
+#!/bin/bash
+# Evaluates the same random formulas, a few thousand for every worksheet
+# function, with the command-line tool of each built target (native, and the
+# two Windows builds under Wine) and reports every function whose results
+# differ in any bit, with examples. The worksheet functions must give the
+# same doubles on every target; this shows where they do not.
+#
+#   scripts/compare-targets.sh [FORMULAS_PER_FUNCTION]     (default 2000)
+#
+# Run after the three presets are built (NATIVE_CLI names another native
+# build's program). Exits 1 when any result differs.
+set -u -o pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+count=${1:-2000}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name, then each argument: LO:HI a uniform double, s a selector (0 or 1),
+# zLO:HI zero or a uniform double, iLO:HI an integer.
+awk -v count="$count" 'BEGIN {
+    srand(20240601)
+    spec["Apermm2ToCmils"] = "0.1:20"
+    spec["CmilsToApermm2"] = "100:2000"
+    spec["GetCin"] = "85:265 47:63 1:200 50:300 s"
+    spec["LClpft"] = "1:1000 10:80 1:100 z0.01:10"
+    spec["SkinDepth"] = "50:1e6 20:150"
+    spec["RacSine"] = "0.001:1 0.1:2 50:1e6 20:150 s"
+    spec["RacSquare"] = "0.001:1 0.1:2 50:1e6 20:150 s"
+    spec["IrmsTrapeziaWave"] = "0.1:10 0:5 0:1"
+    spec["IrmsTriangulaWaveDCM"] = "0.1:10 0:1"
+    spec["IrmsTriangulaWaveCCM"] = "0.1:10 0:5"
+    spec["IrmsRectangularWave"] = "0.1:10 0:1"
+    spec["WindingTemprise"] = "1:10 10:15 s 20:30 30:100"
+    spec["CapStepdown"] = "100:265 i50:60 s 10:1000 1:100"
+    spec["IavStepdown"] = "100:265 i50:60 s 10:1000 0.1:5"
+    spec["GetVminIc"] = "85:265 47:63 1:200 1:470 s"
+    spec["ECDeltaTc"] = "0.1:5 0.01:1 5:30 10:50"
+    spec["ECDeltaTj"] = "1:20 5:30"
+    spec["ECLifeTime"] = "1000:10000 i85:105 20:100 z0:3 0.5:3"
+    spec["ECLifeTimeB"] = "1000:10000 i85:105 20:100 0:20 5:30"
+    spec["Ltyp_buck_lnkpower"] = "100:370 5:24 0.01:0.2 0.1:0.5 z0:0.1 5:10 50:66"
+    spec["Ltyp_boostbuck_lnkpower"] = "5:24 0.01:0.2 0.1:0.5 z0:0.1 50:66"
+    spec["WidthConstaint"] = "0.1:20 5:50 0.5:3 s"
+    spec["IConstaint"] = "0.1:10 5:50 0.5:3 s"
+    spec["PowerWorkWR"] = "1:200 150:175 25:100 0:2 0:1 0:10 z0:3"
+    spec["PowerWork"] = "1:200 150:175 25:100 0:2 z0:50"
+    spec["RTsa"] = "1:200 150:175 1:50 25:100 0:2 0:1 0:3"
+    spec["RCTTS"] = "1:1000 1:1000 1:1000"
+    spec["RCSTT"] = "1:1000 1:1000 1:1000"
+    spec["RCDT"] = "1:1000 0.1:100 20:24 0:20"
+    spec["RCCT"] = "1:1000 0.1:100 20:24 0:20"
+    spec["CR"] = "0.001:1000 1:1e6"
+    spec["LR"] = "0.001:1000 1:1e6"
+    spec["STA"] = "0.1:100 0.1:100"
+    spec["STB"] = "0.1:100 0.1:100 i0:360"
+    spec["SQ"] = "0.1:100 0.1:100 0:360"
+    spec["DofC"] = "0.01:1000"
+    spec["ResistorParallel"] = "1:1000 1:1000 1:1000 1:1000"
+    for (name in spec) {
+        n = split(spec[name], args, " ")
+        for (k = 0; k < count; ++k) {
+            line = name "("
+            for (a = 1; a <= n; ++a) {
+                arg = args[a]
+                if (arg == "s") { value = int(rand() * 2) }
+                else {
+                    kind = substr(arg, 1, 1)
+                    if (kind == "z" || kind == "i") arg = substr(arg, 2)
+                    split(arg, range, ":")
+                    value = range[1] + (range[2] - range[1]) * rand()
+                    if (kind == "i") value = int(value)
+                    else if (kind == "z" && rand() < 0.5) value = 0
+                    else value = sprintf("%.17g", value)
+                }
+                line = line (a > 1 ? "," : "") value
+            }
+            print line ")"
+        }
+    }
+}' > "$work/formulas"
+
+run() {
+    local name=$1
+    shift
+    if ! "$@" --raw - < "$work/formulas" > "$work/$name"; then
+        echo "compare-targets: $name did not evaluate the formulas" >&2
+        exit 2
+    fi
+}
+run native "${NATIVE_CLI:-$root/build/native/voltaryx}"
+for preset in win32 win64; do
+    run "$preset" "$root/scripts/wine-run" --prefix "$root/build/$preset/wine-prefix" --arch "$preset" \
+        "$root/build/$preset/voltaryx.exe"
+done
+
+paste -d'|' "$work/formulas" "$work/native" "$work/win32" "$work/win64" | awk -F'|' '
+    { total++; split($1, call, "("); name = call[1] }
+    $2 != $3 || $2 != $4 {
+        differ[name]++
+        if (differ[name] <= 3) example[name] = example[name] sprintf("    %s\n      native %s\n      win32  %s\n      win64  %s\n", $1, $2, $3, $4)
+    }
+    END {
+        for (name in differ) { printf "%s: %d of the formulas differ\n%s", name, differ[name], example[name]; bad = 1 }
+        if (!bad) printf "every one of %d results is the same on all three targets\n", total
+        exit bad
+    }'

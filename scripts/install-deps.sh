@@ -1,0 +1,51 @@
+#!/bin/sh
+# Installs every Debian 12 package that the three builds need: the native
+# build with its tests and benchmarks, the two mingw-w64 cross builds of the
+# add-in, and Wine (64-bit and 32-bit) to run the Windows tests.
+#
+# Does nothing when everything is installed already; otherwise runs apt-get
+# as root, or through sudo.
+set -eu
+
+packages="
+    cmake
+    ninja-build
+    g++
+    libgtest-dev
+    googletest
+    libbenchmark-dev
+    g++-mingw-w64-i686-posix
+    g++-mingw-w64-x86-64-posix
+    binutils-mingw-w64
+    wine
+    wine64
+    wine32:i386
+"
+
+missing=
+for package in $packages; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = installed ] || missing="$missing $package"
+done
+if [ -z "$missing" ]; then
+    echo "install-deps: every package is installed"
+    exit 0
+fi
+echo "install-deps: installing$missing"
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=sudo
+else
+    echo "install-deps: run as root, or install sudo" >&2
+    exit 1
+fi
+
+# 32-bit Wine comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $as_root dpkg --add-architecture i386
+fi
+$as_root apt-get update
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing

@@ -1,0 +1,48 @@
+#!/bin/bash
+# The one test command: installs what is missing, configures and builds the
+# three targets through their presets (native Linux with sanitizers, the
+# 32-bit and the 64-bit Windows add-in), and runs every target's tests, the
+# Windows ones under Wine. Runs everything it can and exits non-zero when any
+# step failed.
+set -u -o pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root" || exit 1
+presets=(native win32 win64)
+jobs=$(nproc 2>/dev/null || echo 2)
+failed=()
+
+step() {
+    local name=$1
+    shift
+    local start=$SECONDS
+    echo "=== $name"
+    if "$@"; then
+        echo "=== $name: done in $((SECONDS - start)) s"
+    else
+        echo "=== $name: FAILED after $((SECONDS - start)) s"
+        failed+=("$name")
+        return 1
+    fi
+}
+
+step "install-deps" bash scripts/install-deps.sh || exit 1
+
+declare -A built
+for preset in "${presets[@]}"; do
+    step "configure $preset" cmake --preset "$preset" &&
+        step "build $preset" cmake --build --preset "$preset" --parallel "$jobs" &&
+        built[$preset]=yes
+done
+
+for preset in "${presets[@]}"; do
+    [[ -n "${built[$preset]:-}" ]] || continue
+    step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
+done
+
+echo
+if ((${#failed[@]} > 0)); then
+    echo "test-all: FAILED: ${failed[*]} (after $SECONDS s)"
+    exit 1
+fi
+echo "test-all: every target built and passed its tests (in $SECONDS s)"
