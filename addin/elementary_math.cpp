@@ -43,10 +43,7 @@ Pair TwoProduct(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-}  // namespace
-
-double Sin(double x) {
-    VOLTARYX_FULL_X87_PRECISION;
+double SineOf(double x) {
     const double magnitude = std::fabs(x);
     if (!(magnitude >= 1.5 && magnitude < kLargestReduced)) return std::sin(x);
     const double k = std::nearbyint(x / kPi1);
@@ -72,6 +69,15 @@ double Sin(double x) {
     const double sine = sum.hi + (sum.lo + rLow);
     // sin(x) = (-1)^k sin(x - k pi)
     return std::fmod(k, 2.0) == 0 ? sine : -sine;
+}
+
+}  // namespace
+
+double Sin(double x) {
+    const uint16_t saved = EnterFullX87Precision();
+    const double y = SineOf(x);
+    LeaveFullX87Precision(saved);
+    return y;
 }
 
 }  // namespace elementary

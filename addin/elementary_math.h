@@ -13,46 +13,52 @@
 
 namespace elementary {
 
-#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
 // The Windows runtime's sine, logarithm, exponential and power compute in
 // the x87 unit, whose precision the host chooses: Excel runs it at 53 bits,
 // which changes their last bits. Each call runs it at 64 bits, as every
 // test does, and gives the host its setting back.
-class FullX87Precision {
-public:
-    FullX87Precision() {
-        __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        const uint16_t full = saved_ | 0x300;
-        __asm__ volatile("fldcw %0" : : "m"(full) : "memory");
-    }
-    ~FullX87Precision() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
-    FullX87Precision(const FullX87Precision&) = delete;
-    FullX87Precision& operator=(const FullX87Precision&) = delete;
-
-private:
-    uint16_t saved_ = 0;
-};
-#define VOLTARYX_FULL_X87_PRECISION const FullX87Precision fullX87Precision
+#if defined(_WIN32) && (defined(__i386__) || defined(__x86_64__))
+inline uint16_t EnterFullX87Precision() {
+    uint16_t saved = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(saved));
+    const uint16_t full = saved | 0x300;
+    __asm__ volatile("fldcw %0" : : "m"(full) : "memory");
+    return saved;
+}
+inline void LeaveFullX87Precision(uint16_t saved) { __asm__ volatile("fldcw %0" : : "m"(saved) : "memory"); }
 #else
-#define VOLTARYX_FULL_X87_PRECISION static_cast<void>(0)
+inline uint16_t EnterFullX87Precision() { return 0; }
+inline void LeaveFullX87Precision(uint16_t) {}
 #endif
 
 double Sin(double x);
+
 inline double Asin(double x) {
-    VOLTARYX_FULL_X87_PRECISION;
-    return std::asin(x);
+    const uint16_t saved = EnterFullX87Precision();
+    const double y = std::asin(x);
+    LeaveFullX87Precision(saved);
+    return y;
 }
+
 inline double Log(double x) {
-    VOLTARYX_FULL_X87_PRECISION;
-    return std::log(x);
+    const uint16_t saved = EnterFullX87Precision();
+    const double y = std::log(x);
+    LeaveFullX87Precision(saved);
+    return y;
 }
+
 inline double Exp(double x) {
-    VOLTARYX_FULL_X87_PRECISION;
-    return std::exp(x);
+    const uint16_t saved = EnterFullX87Precision();
+    const double y = std::exp(x);
+    LeaveFullX87Precision(saved);
+    return y;
 }
+
 inline double Pow(double base, double exponent) {
-    VOLTARYX_FULL_X87_PRECISION;
-    return std::pow(base, exponent);
+    const uint16_t saved = EnterFullX87Precision();
+    const double y = std::pow(base, exponent);
+    LeaveFullX87Precision(saved);
+    return y;
 }
 
 }  // namespace elementary

@@ -7,6 +7,7 @@
 # as root, or through sudo.
 set -eu
 
+# With the argument "native", only what the native build needs.
 packages="
     cmake
     ninja-build
@@ -14,6 +15,9 @@ packages="
     libgtest-dev
     googletest
     libbenchmark-dev
+"
+if [ "${1:-all}" != native ]; then
+    packages="$packages
     g++-mingw-w64-i686-posix
     g++-mingw-w64-x86-64-posix
     binutils-mingw-w64
@@ -21,6 +25,7 @@ packages="
     wine64
     wine32:i386
 "
+fi
 
 missing=
 for package in $packages; do
@@ -43,7 +48,7 @@ else
 fi
 
 # 32-bit Wine comes from the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "${1:-all}" != native ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $as_root dpkg --add-architecture i386
 fi
 $as_root apt-get update
