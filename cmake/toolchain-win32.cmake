@@ -1,27 +1,6 @@
 # Cross build for 32-bit Windows with Debian's mingw-w64 (posix
-# thread model). Programs built here run under Wine through scripts/wine-run,
-# with a Wine prefix kept inside the build directory.
-set(CMAKE_SYSTEM_NAME Windows)
+# thread model).
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(VOLTARYX_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${VOLTARYX_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VOLTARYX_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${VOLTARYX_MINGW_TRIPLE}-windres)
-set(CMAKE_OBJDUMP ${VOLTARYX_MINGW_TRIPLE}-objdump CACHE FILEPATH "objdump of the target binutils")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${VOLTARYX_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Every program and the module carry their runtime inside: no libgcc,
-# libstdc++ or winpthread DLL beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
 set(VOLTARYX_WINEARCH win32)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;--prefix;${CMAKE_BINARY_DIR}/wine-prefix;--arch;win32")
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake")

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "excel_fpu_setting.h"
 #include "native_call.h"
 
 #if !defined(_WIN64)
@@ -20,25 +21,6 @@
 namespace vhost {
 
 namespace {
-
-// Excel's calculation threads run with the x87 unit at its Windows default,
-// 53-bit precision (control word 0x27F); the runtime of our own programs
-// resets the main thread to 64-bit precision at start. The C library's x87
-// code computes in that precision, so each call runs at Excel's setting.
-class ExcelFpuSetting {
-public:
-    ExcelFpuSetting() {
-        __asm__ volatile("fnstcw %0" : "=m"(saved_));
-        const uint16_t excel = 0x27F;
-        __asm__ volatile("fldcw %0" : : "m"(excel) : "memory");
-    }
-    ~ExcelFpuSetting() { __asm__ volatile("fldcw %0" : : "m"(saved_) : "memory"); }
-    ExcelFpuSetting(const ExcelFpuSetting&) = delete;
-    ExcelFpuSetting& operator=(const ExcelFpuSetting&) = delete;
-
-private:
-    uint16_t saved_ = 0;
-};
 
 template <bool Floating>
 using RegisterWord = std::conditional_t<Floating, double, uint64_t>;
