@@ -6,6 +6,22 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// An option that takes a path, as "--name PATH" or "--name=PATH": answers
+// whether arguments[i] is that option and takes the path (empty when it is
+// missing), moving i past it.
+bool PathOption(const std::vector<std::string>& arguments, size_t& i, const std::string& name, std::string& path) {
+    const std::string& a = arguments[i];
+    if (a == name) {
+        path = i + 1 < arguments.size() ? arguments[++i] : std::string();
+        return true;
+    }
+    if (a.rfind(name + "=", 0) == 0) {
+        path = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -40,30 +56,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             } else {
                 usage = true;
             }
-        } else if (a == "--addin" || a.rfind("--addin=", 0) == 0) {
-            if (a == "--addin") {
-                if (i + 1 >= arguments.size()) {
-                    error = "--addin needs the path of an add-in";
-                    return false;
-                }
-                options.addinPath = arguments[++i];
-            } else {
-                options.addinPath = a.substr(8);
-            }
+        } else if (PathOption(arguments, i, "--addin", options.addinPath)) {
             if (options.addinPath.empty()) {
                 error = "--addin needs the path of an add-in";
                 return false;
             }
-        } else if (a == "--sheet" || a.rfind("--sheet=", 0) == 0) {
-            if (a == "--sheet") {
-                if (i + 1 >= arguments.size()) {
-                    error = "--sheet needs the path of a CSV file";
-                    return false;
-                }
-                options.sheetPath = arguments[++i];
-            } else {
-                options.sheetPath = a.substr(8);
-            }
+        } else if (PathOption(arguments, i, "--sheet", options.sheetPath)) {
             if (options.sheetPath.empty()) {
                 error = "--sheet needs the path of a CSV file";
                 return false;
