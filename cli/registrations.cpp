@@ -41,7 +41,8 @@ std::string ListingText(const std::vector<vhost::Registration>& registrations) {
     std::string out;
     for (const vhost::Registration& r : registrations) {
         out += IsCommand(r) ? "command\t" : "function\t";
-        out += Heading(r) + "\t" + Utf16ToUtf8(r.category) + "\t" + Utf16ToUtf8(r.functionHelp) + "\n";
+        out += Heading(r) + "\t" + Utf16ToUtf8(r.category) + "\t" + Utf16ToUtf8(r.functionHelp) + "\t" +
+               Utf16ToUtf8(r.helpTopic) + "\n";
     }
     return out;
 }

@@ -10,7 +10,7 @@ namespace voltaryx {
 
 // One line per registration, fields separated by tabs: "function" or
 // "command", the name with its argument names in parentheses (commands: the
-// name alone), the category and the function help.
+// name alone), the category, the function help and the help topic.
 std::string ListingText(const std::vector<vhost::Registration>& registrations);
 
 // What Excel's function wizard shows: name and arguments, the function help,

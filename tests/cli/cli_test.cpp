@@ -178,15 +178,29 @@ TEST(CommandLine, ListsWhatTheAddinRegistered) {
     EXPECT_EQ(got.exitCode, 0);
     EXPECT_EQ(got.err, "");
     const std::vector<std::string> lines = Lines(got.out);
-    // The unit of CR's help is the ohm sign U+2126, as registered.
+    // The unit of CR's help is the ohm sign U+2126, as registered. Help
+    // topics lie beside the module, in the folder as the platform names it.
+#if defined(_WIN32)
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
     const std::string expected[] = {
-        "function\tCR(C,f)\tVoltaryxXLL\t计算电容在给定频率下的容抗，单位：\u2126",
-        "function\tRCDT(R,C,E,Vc)\tVoltaryxXLL\t计算RC放电延时电路放电至电容两端指定剩余电压时的延时时间，单位：秒",
-        "command\tGetVER\tGeneric Add-In\t",
+        "function\tCR(C,f)\tVoltaryxXLL\t计算电容在给定频率下的容抗，单位：\u2126\t",
+        "function\tRCDT(R,C,E,Vc)\tVoltaryxXLL\t计算RC放电延时电路放电至电容两端指定剩余电压时的延时时间，单位：秒\t",
+        "function\tGetCin(Vin,f,P,Vmin,rec_mode)\tVoltaryxXLL\t计算工频整流电路的滤波电容容量值uF(默认整流二极管压降0.7V)\t",
     };
-    for (const std::string& line : expected) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    const std::string topics[] = {"131", "129", "101"};
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.rfind(expected[k], 0) == 0; });
+        ASSERT_NE(line, lines.end()) << expected[k];
+        const std::string topic = line->substr(expected[k].size());
+        const std::string tail = separator + "Voltaryx帮助.chm!" + topics[k];
+        ASSERT_GT(topic.size(), tail.size()) << *line;
+        EXPECT_EQ(topic.substr(topic.size() - tail.size()), tail) << *line;
     }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "command\tGetVER\tGeneric Add-In\t\t"), lines.end());
     // All 37 worksheet functions and the one command.
     const auto functions = std::count_if(lines.begin(), lines.end(),
                                          [](const std::string& l) { return l.rfind("function\t", 0) == 0; });
