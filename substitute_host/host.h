@@ -163,6 +163,8 @@ private:
     // #REF! or #VALUE! as `out`.
     bool ReferencedValues(const Value& reference, Value& out);
     void CalculateCells();
+    // Set when xlCoerce answers xlretUncalced on this thread during a call.
+    static bool& UncalculatedSeenOnThisThread();
     int CallLifecycle(const char* exportName);
 
     void* module_ = nullptr;

@@ -1,0 +1,386 @@
+// The host functions the add-in calls, as Excel serves them, and the host
+// memory they hand out, accounted until it comes back through xlFree.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "conversions.h"
+#include "host.h"
+#include "module_loader.h"
+#include "text.h"
+
+namespace vhost {
+
+namespace {
+
+// Excel's registration texts hold at most 255 characters.
+constexpr size_t kMaxRegistrationText = 255;
+
+std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }
+
+bool TextArgument(LPXLOPER12 record, std::u16string& out) {
+    if (record == nullptr) return false;
+    const Value v = ReadRecord(*record);
+    if (v.kind == Kind::Text) {
+        out = v.text;
+        return true;
+    }
+    if (v.kind == Kind::Missing || v.kind == Kind::Empty) {
+        out.clear();
+        return true;
+    }
+    return false;
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    const size_t cut = path.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+// ---- host memory -------------------------------------------------------
+
+XCHAR* Host::NewHostText(const std::u16string& text) {
+    const size_t length = std::min<size_t>(text.size(), 32767);
+    auto* block = static_cast<XCHAR*>(std::malloc((length + 1) * sizeof(XCHAR)));
+    if (block == nullptr) return nullptr;
+    block[0] = static_cast<XCHAR>(length);
+    for (size_t i = 0; i < length; ++i) block[i + 1] = static_cast<XCHAR>(text[i]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    hostBlocks_.push_back(block);
+    ++accounts_.hostBlocksGiven;
+    return block;
+}
+
+LPXLOPER12 Host::NewHostArray(size_t count) {
+    auto* block = static_cast<LPXLOPER12>(std::calloc(count == 0 ? 1 : count, sizeof(XLOPER12)));
+    if (block == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    hostBlocks_.push_back(block);
+    ++accounts_.hostBlocksGiven;
+    return block;
+}
+
+bool Host::GiveBack(void* block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < hostBlocks_.size(); ++i) {
+        if (hostBlocks_[i] == block) {
+            hostBlocks_[i] = hostBlocks_.back();
+            hostBlocks_.pop_back();
+            std::free(block);
+            return true;
+        }
+    }
+    ++accounts_.unknownFrees;
+    return false;
+}
+
+void Host::FillHostRecord(const Value& value, XLOPER12& record) {
+    std::memset(&record, 0, sizeof record);
+    switch (value.kind) {
+        case Kind::Number:
+            record.xltype = xltypeNum;
+            record.val.num = value.number;
+            return;
+        case Kind::Text:
+            record.val.str = NewHostText(value.text);
+            record.xltype = record.val.str != nullptr ? xltypeStr : xltypeErr;
+            if (record.val.str == nullptr) record.val.err = xlerrValue;
+            return;
+        case Kind::Boolean:
+            record.xltype = xltypeBool;
+            record.val.xbool = value.boolean ? 1 : 0;
+            return;
+        case Kind::Error:
+            record.xltype = xltypeErr;
+            record.val.err = value.error;
+            return;
+        case Kind::Missing:
+            record.xltype = xltypeMissing;
+            return;
+        case Kind::Empty:
+            record.xltype = xltypeNil;
+            return;
+        case Kind::Array: {
+            LPXLOPER12 elements = NewHostArray(value.elements.size());
+            if (elements == nullptr) {
+                record.xltype = xltypeErr;
+                record.val.err = xlerrValue;
+                return;
+            }
+            for (size_t i = 0; i < value.elements.size(); ++i) {
+                const Value& e = value.elements[i];
+                FillHostRecord(e.kind == Kind::Array || e.kind == Kind::Reference ? Value::Error(xlerrValue) : e,
+                               elements[i]);
+            }
+            record.xltype = xltypeMulti;
+            record.val.array.lparray = elements;
+            record.val.array.rows = value.rows;
+            record.val.array.columns = value.columns;
+            return;
+        }
+        case Kind::Reference:
+            record.xltype = xltypeErr;
+            record.val.err = xlerrValue;
+            return;
+    }
+}
+
+// ---- the host calls ----------------------------------------------------
+
+int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    if (count < 0 || count > 255 || (count > 0 && arguments == nullptr)) return xlretInvCount;
+    HostCall call;
+    call.function = function;
+    for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return xlretInvXloper;
+        if (!recordCalls_) continue;
+        call.arguments.push_back(ReadRecord(*arguments[i]));
+        call.types.push_back(arguments[i]->xltype);
+    }
+    int code = xlretInvXlfn;
+    switch (function) {
+        case xlfRegister: code = ServeRegister(count, arguments, result); break;
+        case xlfSetName: code = ServeSetName(count, arguments); break;
+        case xlGetName: code = ServeGetName(result); break;
+        case xlFree: code = ServeFree(count, arguments); break;
+        case xlcAlert: code = ServeAlert(count, arguments, result); break;
+        case xlcOpen: code = ServeOpen(count, arguments); break;
+        case xlcActivate: code = ServeActivate(count, arguments); break;
+        case xlcClose: code = ServeClose(count); break;
+        case xlCoerce: code = ServeCoerce(count, arguments, result); break;
+        default: break;
+    }
+    call.returnCode = code;
+    if (recordCalls_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    return code;
+}
+
+int Host::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    auto refuse = [&](const std::u16string& procedure) {
+        if (result != nullptr) {
+            result->xltype = xltypeErr;
+            result->val.err = xlerrValue;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        refused_.push_back(procedure);
+        return xlretSuccess;
+    };
+    if (count < 4) return refuse(u"");
+    std::vector<std::u16string> texts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!TextArgument(arguments[i], texts[static_cast<size_t>(i)])) return refuse(u"");
+        if (i > 0 && texts[static_cast<size_t>(i)].size() > kMaxRegistrationText) return refuse(texts[1]);
+    }
+    Registration r;
+    r.argumentCount = count;
+    r.moduleName = texts[0];
+    r.procedure = texts[1];
+    r.typeText = texts[2];
+    r.functionText = texts[3];
+    auto text = [&](size_t i) { return i < texts.size() ? texts[i] : std::u16string(); };
+    r.argumentText = text(4);
+    r.macroType = text(5);
+    r.category = text(6);
+    r.shortcut = text(7);
+    r.helpTopic = text(8);
+    r.functionHelp = text(9);
+    for (size_t i = 10; i < texts.size(); ++i) r.argumentHelp.push_back(texts[i]);
+    if (r.macroType.empty()) r.macroType = u"1";
+
+    // Excel answers #VALUE! when the module does not export the procedure or
+    // the type text is not one it can call.
+    if (r.moduleName != modulePath_) return refuse(r.procedure);
+    r.address = FindExport(module_, Narrow(r.procedure).c_str());
+    const auto signature = ParseTypeText(r.typeText);
+    if (r.address == nullptr || !signature || r.functionText.empty()) return refuse(r.procedure);
+    for (const std::u16string& p : refuseAlways_) {
+        if (p == r.procedure) return refuse(r.procedure);
+    }
+    r.signature = *signature;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool replaced = false;
+    for (Registration& old : registrations_) {
+        if (SameNameIgnoringCase(old.functionText, r.functionText)) {
+            r.id = old.id;
+            old = r;
+            replaced = true;
+        }
+    }
+    if (!replaced) {
+        r.id = nextRegisterId_++;
+        registrations_.push_back(r);
+    }
+    bool named = false;
+    for (const std::u16string& n : names_) named = named || SameNameIgnoringCase(n, r.functionText);
+    if (!named) names_.push_back(r.functionText);
+    if (result != nullptr) {
+        result->xltype = xltypeNum;
+        result->val.num = r.id;
+    }
+    return xlretSuccess;
+}
+
+int Host::ServeSetName(int count, LPXLOPER12* arguments) {
+    std::u16string name;
+    if (count < 1 || !TextArgument(arguments[0], name) || name.empty()) return xlretFailed;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count == 1) {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (SameNameIgnoringCase(names_[i], name)) {
+                names_.erase(names_.begin() + static_cast<long>(i));
+                break;
+            }
+        }
+    } else {
+        names_.push_back(name);
+    }
+    return xlretSuccess;
+}
+
+int Host::ServeGetName(LPXLOPER12 result) {
+    if (result == nullptr || module_ == nullptr) return xlretFailed;
+    XCHAR* text = NewHostText(modulePath_);
+    if (text == nullptr) return xlretFailed;
+    result->xltype = xltypeStr;
+    result->val.str = text;
+    return xlretSuccess;
+}
+
+int Host::ServeFree(int count, LPXLOPER12* arguments) {
+    for (int i = 0; i < count; ++i) {
+        XLOPER12& record = *arguments[i];
+        const uint32_t type = record.xltype & ~(xlbitXLFree | xlbitDLLFree);
+        if (type == xltypeStr && record.val.str != nullptr) {
+            GiveBack(record.val.str);
+        } else if (type == xltypeMulti && record.val.array.lparray != nullptr) {
+            const long long n = static_cast<long long>(record.val.array.rows) * record.val.array.columns;
+            for (long long k = 0; k < n; ++k) {
+                XLOPER12& e = record.val.array.lparray[k];
+                if ((e.xltype & ~xlbitXLFree) == xltypeStr && e.val.str != nullptr) GiveBack(e.val.str);
+            }
+            GiveBack(record.val.array.lparray);
+        } else if (type == xltypeRef && record.val.mref.lpmref != nullptr) {
+            GiveBack(record.val.mref.lpmref);
+        }
+    }
+    return xlretSuccess;
+}
+
+int Host::ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    Alert alert;
+    if (count < 1 || !TextArgument(arguments[0], alert.text)) return xlretFailed;
+    alert.type = 2;
+    if (count >= 2) {
+        const Value type = ToDoubleArgument(ReadRecord(*arguments[1]));
+        if (type.kind != Kind::Number) return xlretFailed;
+        alert.type = static_cast<int>(type.number);
+    }
+    const bool answer = alert.type == 1 ? alertAnswerOk_ : true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        alerts_.push_back(alert);
+    }
+    if (result != nullptr) {
+        result->xltype = xltypeBool;
+        result->val.xbool = answer ? 1 : 0;
+    }
+    return xlretSuccess;
+}
+
+int Host::ServeOpen(int count, LPXLOPER12* arguments) {
+    Workbook book;
+    if (count < 1 || !TextArgument(arguments[0], book.path) || book.path.empty()) return xlretFailed;
+    book.name = FileNameOf(book.path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    workbooks_.push_back(book);
+    activeWorkbook_ = static_cast<int>(workbooks_.size()) - 1;
+    return xlretSuccess;
+}
+
+int Host::ServeActivate(int count, LPXLOPER12* arguments) {
+    std::u16string name;
+    if (count < 1 || !TextArgument(arguments[0], name)) return xlretFailed;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < workbooks_.size(); ++i) {
+        if (SameNameIgnoringCase(workbooks_[i].name, name)) {
+            activeWorkbook_ = static_cast<int>(i);
+            return xlretSuccess;
+        }
+    }
+    return xlretFailed;
+}
+
+int Host::ServeClose(int count) {
+    if (count != 0) return xlretFailed;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (activeWorkbook_ < 0 || activeWorkbook_ >= static_cast<int>(workbooks_.size())) return xlretFailed;
+    workbooks_.erase(workbooks_.begin() + activeWorkbook_);
+    activeWorkbook_ = -1;
+    return xlretSuccess;
+}
+
+int Host::ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    if (count < 1 || result == nullptr) return xlretFailed;
+    const Value source = ReadRecord(*arguments[0]);
+    int target = xltypeNum | xltypeStr | xltypeBool | xltypeErr | xltypeMulti | xltypeNil;
+    if (count >= 2) {
+        const Value t = ToDoubleArgument(ReadRecord(*arguments[1]));
+        if (t.kind != Kind::Number) return xlretFailed;
+        target = static_cast<int>(t.number);
+    }
+    Value value = source;
+    if (value.kind == Kind::Reference) {
+        Value cells;
+        if (!ReferencedValues(value, cells)) {
+            UncalculatedSeenOnThisThread() = true;
+            return xlretUncalced;
+        }
+        if (cells.kind == Kind::Error) return xlretFailed;
+        value = cells;
+    }
+    if (target & xltypeMulti) {
+        if (value.kind != Kind::Array) value = Value::Array(1, 1, {value});
+        FillHostRecord(value, *result);
+        return xlretSuccess;
+    }
+    if (value.kind == Kind::Array) {
+        if (value.elements.empty()) return xlretFailed;
+        value = value.elements[0];
+    }
+    if (value.kind == Kind::Error && (target & xltypeErr)) {
+        FillHostRecord(value, *result);
+        return xlretSuccess;
+    }
+    if (target & (xltypeNum | xltypeInt)) {
+        const Value number = ToDoubleArgument(value);
+        if (number.kind == Kind::Number && value.kind != Kind::Missing) {
+            if (target & xltypeNum) {
+                FillHostRecord(number, *result);
+                return xlretSuccess;
+            }
+            const double n = RoundHalfAway(number.number);
+            if (!(n >= -2147483648.0 && n <= 2147483647.0)) return xlretFailed;
+            std::memset(result, 0, sizeof *result);
+            result->xltype = xltypeInt;
+            result->val.w = static_cast<int32_t>(n);
+            return xlretSuccess;
+        }
+    }
+    if ((target & xltypeStr) && value.kind == Kind::Text) {
+        FillHostRecord(value, *result);
+        return xlretSuccess;
+    }
+    if ((target & xltypeBool) && (value.kind == Kind::Boolean || value.kind == Kind::Number)) {
+        FillHostRecord(Value::Boolean(value.kind == Kind::Boolean ? value.boolean : value.number != 0), *result);
+        return xlretSuccess;
+    }
+    return xlretFailed;
+}
+
+}  // namespace vhost
