@@ -1,23 +1,15 @@
 #include "elementary_math.h"
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace elementary {
 
 namespace {
 
-// pi as the sum of three doubles, each the nearest to what the ones before
-// leave over.
-constexpr double kPi1 = 3.141592653589793116;
-constexpr double kPi2 = 1.2246467991473532e-16;
-constexpr double kPi3 = -2.9947698097183397e-33;
-
-// Beyond this the multiple of pi no longer fits the exact products below.
-constexpr double kLargestReduced = 1e6;
-// Reduced arguments at least this large give results the library's sine
-// already gets right.
-constexpr double kSmallResult = 0.015625;
-
+// A value carried as the unevaluated sum hi + lo of two doubles, |lo| at
+// most half an ulp of hi, so that hi is the value rounded to a double.
 struct Pair {
     double hi;
     double lo;
@@ -28,6 +20,12 @@ Pair TwoSum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b exactly as a pair when |a| >= |b| or a is zero (Dekker).
+Pair FastTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
 }
 
 // a * b exactly as a pair (Dekker), without fused operations.
@@ -43,41 +41,291 @@ Pair TwoProduct(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-double SineOf(double x) {
-    const double magnitude = std::fabs(x);
-    if (!(magnitude >= 1.5 && magnitude < kLargestReduced)) return std::sin(x);
-    const double k = std::nearbyint(x / kPi1);
-    // x - k pi as a pair: x - k kPi1 is exact near the multiple, the rest is
-    // gathered with its rounding errors.
-    const Pair p1 = TwoProduct(k, kPi1);
-    const Pair p2 = TwoProduct(k, kPi2);
-    double s = x - p1.hi;
-    double e = 0;
-    for (double term : {-p1.lo, -p2.hi, -p2.lo, -(k * kPi3)}) {
-        const Pair sum = TwoSum(s, term);
-        s = sum.hi;
-        e += sum.lo;
+Pair Add(Pair a, Pair b) {
+    Pair s = TwoSum(a.hi, b.hi);
+    const Pair t = TwoSum(a.lo, b.lo);
+    s = FastTwoSum(s.hi, s.lo + t.hi);
+    return FastTwoSum(s.hi, s.lo + t.lo);
+}
+
+Pair Negate(Pair a) { return {-a.hi, -a.lo}; }
+
+Pair Mul(Pair a, Pair b) {
+    const Pair p = TwoProduct(a.hi, b.hi);
+    return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+Pair Mul(Pair a, double b) {
+    const Pair p = TwoProduct(a.hi, b);
+    return FastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
+Pair Div(Pair a, double b) {
+    const double q = a.hi / b;
+    const Pair p = TwoProduct(q, b);
+    return FastTwoSum(q, (((a.hi - p.hi) - p.lo) + a.lo) / b);
+}
+
+Pair Div(Pair a, Pair b) {
+    const double q1 = a.hi / b.hi;
+    Pair r = Add(a, Negate(Mul(b, q1)));
+    const double q2 = r.hi / b.hi;
+    r = Add(r, Negate(Mul(b, q2)));
+    const double q3 = r.hi / b.hi;
+    return Add(FastTwoSum(q1, q2), Pair{q3, 0});
+}
+
+// sqrt(h) as a pair: the root rounded, and the first Newton correction.
+Pair Sqrt(double h) {
+    const double s = std::sqrt(h);
+    if (s == 0) return {s, 0};
+    const Pair p = TwoProduct(s, s);
+    return FastTwoSum(s, ((h - p.hi) - p.lo) / (2 * s));
+}
+
+// pi/2 and ln 2 as sums of doubles, each the nearest to what the ones
+// before leave over.
+constexpr double kHalfPi1 = 1.5707963267948966;
+constexpr double kHalfPi2 = 6.123233995736766e-17;
+constexpr double kHalfPi3 = -1.4973849048591698e-33;
+constexpr double kHalfPi4 = 5.562271104316826e-50;
+constexpr double kLn2_1 = 0.6931471805599453;
+constexpr double kLn2_2 = 2.3190468138462996e-17;
+constexpr double kLn2_3 = 5.707708438416212e-34;
+
+constexpr Pair kHalfPi = {kHalfPi1, kHalfPi2};
+
+// Below this the first term of each series (x, or 1 + x) already rounds to
+// the result.
+constexpr double kTiny = 1.0 / 67108864;  // 2^-26
+
+// Beyond this the multiple of pi/2 no longer fits the exact products of the
+// reduction.
+constexpr double kLargestReduced = 1e6;
+
+// The series below are summed from their last term to their first (Horner);
+// the later terms, whose share of the result is under 2^-56, in plain
+// doubles, the leading ones in pairs.
+
+// sin(r) for |r| <= pi/4 + a little:
+//   r (1 - r^2/(2*3) (1 - r^2/(4*5) (1 - ...)))
+Pair SinSeries(Pair r, int pairTerms, int allTerms) {
+    const Pair r2 = Mul(r, r);
+    double t = 1;
+    for (int n = allTerms; n > pairTerms; --n) t = 1 - t * r2.hi / ((2.0 * n) * (2.0 * n + 1));
+    Pair s = {t, 0};
+    for (int n = pairTerms; n >= 1; --n) s = Add(Pair{1, 0}, Negate(Div(Mul(s, r2), (2.0 * n) * (2.0 * n + 1))));
+    return Mul(s, r);
+}
+
+// cos(r) for |r| <= pi/4 + a little:
+//   1 - r^2/(1*2) (1 - r^2/(3*4) (1 - ...))
+Pair CosSeries(Pair r, int pairTerms, int allTerms) {
+    const Pair r2 = Mul(r, r);
+    double t = 1;
+    for (int n = allTerms; n > pairTerms; --n) t = 1 - t * r2.hi / ((2.0 * n - 1) * (2.0 * n));
+    Pair c = {t, 0};
+    for (int n = pairTerms; n >= 1; --n) c = Add(Pair{1, 0}, Negate(Div(Mul(c, r2), (2.0 * n - 1) * (2.0 * n))));
+    return c;
+}
+
+// exp(r) for |r| <= ln2/2 + a little: 1 + r (1 + r/2 (1 + r/3 (...))).
+Pair ExpSeries(Pair r) {
+    constexpr int kAllTerms = 25;
+    constexpr int kPairTerms = 14;
+    double t = 1;
+    for (int n = kAllTerms; n > kPairTerms; --n) t = 1 + t * r.hi / n;
+    Pair e = {t, 0};
+    for (int n = kPairTerms; n >= 1; --n) e = Add(Pair{1, 0}, Div(Mul(e, r), static_cast<double>(n)));
+    return e;
+}
+
+// 1/(2n + 1) as a pair.
+Pair OddReciprocal(int n) { return Div(Pair{1, 0}, 2.0 * n + 1); }
+
+// log x for finite x > 0, as a pair: x = 2^e m with sqrt(1/2) <= m < sqrt(2),
+// log m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1)/(m + 1).
+Pair LogPair(double x) {
+    int e = 0;
+    double m = std::frexp(x, &e);  // x = m 2^e, 1/2 <= m < 1
+    if (m < 0.70710678118654752) {
+        m *= 2;
+        --e;
     }
-    const double r = s + e;
-    if (!(std::fabs(r) < kSmallResult)) return std::sin(x);
-    const double rLow = e - (r - s);
-    // sin(r) for |r| < 1/64; the terms after r are far below r's last bit
-    // but decide its rounding.
-    const double r2 = r * r;
-    const double tail = r * (r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880)))));
-    const Pair sum = TwoSum(r, tail);
-    const double sine = sum.hi + (sum.lo + rLow);
-    // sin(x) = (-1)^k sin(x - k pi)
-    return std::fmod(k, 2.0) == 0 ? sine : -sine;
+    // m - 1 is exact for m in [1/2, 2].
+    const Pair s = Div(Pair{m - 1, 0}, TwoSum(m, 1));
+    const Pair s2 = Mul(s, s);
+    constexpr int kAllTerms = 22;
+    constexpr int kPairTerms = 10;
+    double t = 1.0 / (2 * kAllTerms + 1);
+    for (int n = kAllTerms - 1; n > kPairTerms; --n) t = 1.0 / (2 * n + 1) + s2.hi * t;
+    Pair a = {t, 0};
+    for (int n = kPairTerms; n >= 1; --n) a = Add(OddReciprocal(n), Mul(a, s2));
+    a = Add(Pair{1, 0}, Mul(a, s2));
+    const Pair logM = Mul(Mul(a, s), 2.0);
+    if (e == 0) return logM;
+    const double k = e;
+    Pair sum = Add(TwoProduct(k, kLn2_1), TwoProduct(k, kLn2_2));
+    sum = Add(sum, Pair{k * kLn2_3, 0});
+    return Add(sum, logM);
+}
+
+// exp(x) for the pair x, rounded to a double, subnormal results included.
+double ExpOf(Pair x) {
+    if (std::isnan(x.hi)) return x.hi;
+    if (x.hi > 710) return std::numeric_limits<double>::infinity();
+    if (x.hi < -746) return 0;
+    // x = k ln2 + r, |r| <= ln2/2 + a little.
+    const double k = std::nearbyint(x.hi / kLn2_1);
+    Pair r = Add(x, Negate(TwoProduct(k, kLn2_1)));
+    r = Add(r, Negate(TwoProduct(k, kLn2_2)));
+    r = Add(r, Pair{-(k * kLn2_3), 0});
+    const Pair e = ExpSeries(r);
+    const int scale = static_cast<int>(k);
+    // e >= 0.7, so 2^scale e is normal down to scale -1021, where the
+    // scaling is exact and e.hi already the rounded result.
+    if (scale >= -1021) return std::ldexp(e.hi, scale);
+    // A subnormal result: round e 2^(scale + 1074) to an integer, the count
+    // of the smallest subnormals.
+    const Pair q = TwoSum(std::ldexp(e.hi, scale + 1074), std::ldexp(e.lo, scale + 1074));
+    double n = std::nearbyint(q.hi);
+    const double d = (q.hi - n) + q.lo;
+    if (d > 0.5) n += 1;
+    if (d < -0.5) n -= 1;
+    return std::ldexp(n, -1074);
+}
+
+// Rounds a pair to a double: the pairs here are kept normalized.
+double Round(Pair a) { return a.hi + a.lo; }
+
+// asin z for the pair 0 <= z <= 1/2 (z.hi > 0): a first estimate y0 from the
+// series in doubles, then one Newton step on sin y = z with sin y0 in pairs,
+// which leaves an error of order y0's error squared.
+Pair AsinOfSmall(Pair z) {
+    // asin z = z (1 + c1 z^2 + c2 z^4 + ...), c_n = c_(n-1) (2n-1)^2 / (2n (2n+1))
+    struct Coefficients {
+        double c[25];
+        Coefficients() : c() {
+            c[0] = 1;
+            for (int n = 1; n < 25; ++n) c[n] = c[n - 1] * ((2.0 * n - 1) * (2.0 * n - 1)) / ((2.0 * n) * (2.0 * n + 1));
+        }
+    };
+    static const Coefficients series;
+    const double z2 = z.hi * z.hi;
+    double p = series.c[24];
+    for (int n = 23; n >= 1; --n) p = series.c[n] + z2 * p;
+    const double y0 = z.hi + z.hi * (z2 * p);
+    // sin y0 for y0 <= pi/6: the terms after the 8th are under 2^-63 of it.
+    const Pair s = SinSeries(Pair{y0, 0}, 8, 13);
+    const double c = std::sqrt((1 - s.hi) * (1 + s.hi));
+    // z.hi - s.hi is exact: the two are within a few ulps.
+    const double step = ((z.hi - s.hi) + (z.lo - s.lo)) / c;
+    return FastTwoSum(y0, step);
 }
 
 }  // namespace
 
 double Sin(double x) {
-    const uint16_t saved = EnterFullX87Precision();
-    const double y = SineOf(x);
-    LeaveFullX87Precision(saved);
-    return y;
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < std::numeric_limits<double>::infinity())) return x - x;  // NaN
+    if (magnitude < kTiny) return x;
+    if (magnitude >= kLargestReduced) return std::sin(x);
+    // x - k pi/2: x - k kHalfPi1 is exact near the multiple; the rest is
+    // gathered with its rounding errors.
+    const double k = std::nearbyint(x / kHalfPi1);
+    Pair r = {x, 0};
+    if (k != 0) {
+        const Pair p1 = TwoProduct(k, kHalfPi1);
+        const Pair p2 = TwoProduct(k, kHalfPi2);
+        const Pair p3 = TwoProduct(k, kHalfPi3);
+        double s = x - p1.hi;
+        double e = 0;
+        for (double term : {-p1.lo, -p2.hi, -p2.lo, -p3.hi, -p3.lo, -(k * kHalfPi4)}) {
+            const Pair sum = TwoSum(s, term);
+            s = sum.hi;
+            e += sum.lo;
+        }
+        r = FastTwoSum(s, e);
+    }
+    const double quadrant = k - 4 * std::floor(k / 4);
+    // sin(x) = sin(r), cos(r), -sin(r), -cos(r) by the quadrant
+    const Pair y = (quadrant == 0 || quadrant == 2) ? SinSeries(r, 9, 15) : CosSeries(r, 9, 15);
+    const double result = Round(y);
+    return quadrant >= 2 ? -result : result;
+}
+
+double Asin(double x) {
+    const double magnitude = std::fabs(x);
+    if (!(magnitude <= 1)) return std::numeric_limits<double>::quiet_NaN();
+    if (magnitude < kTiny) return x;
+    double result;
+    if (magnitude <= 0.5) {
+        result = Round(AsinOfSmall(Pair{magnitude, 0}));
+    } else {
+        // asin x = pi/2 - 2 asin(sqrt((1 - x)/2)); 1 - x and the halving are
+        // exact.
+        const Pair z = Sqrt((1 - magnitude) / 2);
+        const Pair w = z.hi == 0 ? Pair{0, 0} : AsinOfSmall(z);
+        Pair y = Add(kHalfPi, Negate(Mul(w, 2.0)));
+        y = Add(y, Pair{kHalfPi3, 0});
+        result = Round(y);
+    }
+    return x < 0 ? -result : result;
+}
+
+double Log(double x) {
+    if (std::isnan(x)) return x;
+    if (x < 0) return std::numeric_limits<double>::quiet_NaN();
+    if (x == 0) return -std::numeric_limits<double>::infinity();
+    if (x == std::numeric_limits<double>::infinity()) return x;
+    return Round(LogPair(x));
+}
+
+double Exp(double x) { return ExpOf(Pair{x, 0}); }
+
+double Pow(double base, double exponent) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (exponent == 0 || base == 1) return 1;
+    if (std::isnan(base) || std::isnan(exponent)) return base + exponent;
+    const bool integer = std::floor(exponent) == exponent;
+    const bool odd = integer && std::fabs(exponent) < 9007199254740992.0 &&
+                     std::floor(exponent / 2) != exponent / 2;
+    const double magnitude = std::fabs(base);
+    if (std::isinf(exponent)) {
+        if (magnitude == 1) return 1;
+        return (magnitude < 1) == (exponent < 0) ? kInf : 0;
+    }
+    if (base == 0) {
+        const double m = exponent < 0 ? kInf : 0;
+        return odd ? std::copysign(m, base) : m;
+    }
+    if (std::isinf(base)) {
+        const double m = exponent < 0 ? 0 : kInf;
+        return odd && base < 0 ? -m : m;
+    }
+    if (base < 0 && !integer) return std::numeric_limits<double>::quiet_NaN();
+    double result;
+    if (exponent == 1) {
+        result = magnitude;
+    } else if (exponent == 2) {
+        result = magnitude * magnitude;
+    } else if (exponent == 0.5) {
+        result = std::sqrt(magnitude);
+    } else if (exponent == -1) {
+        result = 1 / magnitude;
+    } else {
+        const Pair l = LogPair(magnitude);
+        const double t = exponent * l.hi;
+        if (t > 710) {
+            result = kInf;
+        } else if (t < -746) {
+            result = 0;
+        } else {
+            const Pair p = TwoProduct(exponent, l.hi);
+            result = ExpOf(FastTwoSum(p.hi, p.lo + exponent * l.lo));
+        }
+    }
+    return base < 0 && odd ? -result : result;
 }
 
 }  // namespace elementary
