@@ -105,43 +105,59 @@ constexpr double kLargestReduced = 1e6;
 
 // The series below are summed from their last term to their first (Horner);
 // the later terms, whose share of the result is under 2^-56, in plain
-// doubles, the leading ones in pairs.
+// doubles, the leading ones in pairs, with coefficients as pairs.
+struct SeriesCoefficients {
+    Pair sine[16];       // (-1)^n / (2n + 1)!
+    Pair cosine[16];     // (-1)^n / (2n)!
+    Pair exponential[26];  // 1 / n!
+    Pair oddReciprocal[23];  // 1 / (2n + 1)
+    SeriesCoefficients() : sine(), cosine(), exponential(), oddReciprocal() {
+        Pair factorial = {1, 0};  // 1/n!, n = 0, 1, ...
+        for (int n = 0; n < 32; ++n) {
+            if (n > 0) factorial = Div(factorial, static_cast<double>(n));
+            if (n < 26) exponential[n] = factorial;
+            const Pair signed_ = (n / 2) % 2 == 0 ? factorial : Negate(factorial);
+            if (n % 2 == 0) cosine[n / 2] = signed_;
+            else sine[n / 2] = signed_;
+        }
+        for (int n = 0; n < 23; ++n) oddReciprocal[n] = Div(Pair{1, 0}, 2.0 * n + 1);
+    }
+};
 
-// sin(r) for |r| <= pi/4 + a little:
-//   r (1 - r^2/(2*3) (1 - r^2/(4*5) (1 - ...)))
+const SeriesCoefficients& Coefficients() {
+    static const SeriesCoefficients coefficients;
+    return coefficients;
+}
+
+// Sum of c[n] x^n for n = 0..allTerms - 1, the terms from pairTerms on in
+// doubles.
+Pair Polynomial(const Pair* c, Pair x, int pairTerms, int allTerms) {
+    double t = c[allTerms - 1].hi;
+    for (int n = allTerms - 2; n >= pairTerms; --n) t = c[n].hi + x.hi * t;
+    Pair a = {t, 0};
+    for (int n = pairTerms - 1; n >= 0; --n) a = Add(c[n], Mul(a, x));
+    return a;
+}
+
+// sin(r) for |r| <= pi/4 + a little: r + r^3 (-1/3! + r^2 (1/5! - ...)).
 Pair SinSeries(Pair r, int pairTerms, int allTerms) {
     const Pair r2 = Mul(r, r);
-    double t = 1;
-    for (int n = allTerms; n > pairTerms; --n) t = 1 - t * r2.hi / ((2.0 * n) * (2.0 * n + 1));
-    Pair s = {t, 0};
-    for (int n = pairTerms; n >= 1; --n) s = Add(Pair{1, 0}, Negate(Div(Mul(s, r2), (2.0 * n) * (2.0 * n + 1))));
-    return Mul(s, r);
+    const Pair p = Polynomial(Coefficients().sine + 1, r2, pairTerms, allTerms);
+    return Add(r, Mul(Mul(p, r2), r));
 }
 
-// cos(r) for |r| <= pi/4 + a little:
-//   1 - r^2/(1*2) (1 - r^2/(3*4) (1 - ...))
+// cos(r) for |r| <= pi/4 + a little: 1 + r^2 (-1/2! + r^2 (1/4! - ...)).
 Pair CosSeries(Pair r, int pairTerms, int allTerms) {
     const Pair r2 = Mul(r, r);
-    double t = 1;
-    for (int n = allTerms; n > pairTerms; --n) t = 1 - t * r2.hi / ((2.0 * n - 1) * (2.0 * n));
-    Pair c = {t, 0};
-    for (int n = pairTerms; n >= 1; --n) c = Add(Pair{1, 0}, Negate(Div(Mul(c, r2), (2.0 * n - 1) * (2.0 * n))));
-    return c;
+    const Pair p = Polynomial(Coefficients().cosine + 1, r2, pairTerms, allTerms);
+    return Add(Pair{1, 0}, Mul(p, r2));
 }
 
-// exp(r) for |r| <= ln2/2 + a little: 1 + r (1 + r/2 (1 + r/3 (...))).
+// exp(r) for |r| <= ln2/2 + a little: 1 + r (1 + r (1/2! + r (1/3! + ...))).
 Pair ExpSeries(Pair r) {
-    constexpr int kAllTerms = 25;
-    constexpr int kPairTerms = 14;
-    double t = 1;
-    for (int n = kAllTerms; n > kPairTerms; --n) t = 1 + t * r.hi / n;
-    Pair e = {t, 0};
-    for (int n = kPairTerms; n >= 1; --n) e = Add(Pair{1, 0}, Div(Mul(e, r), static_cast<double>(n)));
-    return e;
+    const Pair p = Polynomial(Coefficients().exponential + 1, r, 14, 25);
+    return Add(Pair{1, 0}, Mul(p, r));
 }
-
-// 1/(2n + 1) as a pair.
-Pair OddReciprocal(int n) { return Div(Pair{1, 0}, 2.0 * n + 1); }
 
 // log x for finite x > 0, as a pair: x = 2^e m with sqrt(1/2) <= m < sqrt(2),
 // log m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1)/(m + 1).
@@ -155,13 +171,7 @@ Pair LogPair(double x) {
     // m - 1 is exact for m in [1/2, 2].
     const Pair s = Div(Pair{m - 1, 0}, TwoSum(m, 1));
     const Pair s2 = Mul(s, s);
-    constexpr int kAllTerms = 22;
-    constexpr int kPairTerms = 10;
-    double t = 1.0 / (2 * kAllTerms + 1);
-    for (int n = kAllTerms - 1; n > kPairTerms; --n) t = 1.0 / (2 * n + 1) + s2.hi * t;
-    Pair a = {t, 0};
-    for (int n = kPairTerms; n >= 1; --n) a = Add(OddReciprocal(n), Mul(a, s2));
-    a = Add(Pair{1, 0}, Mul(a, s2));
+    const Pair a = Polynomial(Coefficients().oddReciprocal, s2, 11, 23);
     const Pair logM = Mul(Mul(a, s), 2.0);
     if (e == 0) return logM;
     const double k = e;
@@ -215,8 +225,8 @@ Pair AsinOfSmall(Pair z) {
     double p = series.c[24];
     for (int n = 23; n >= 1; --n) p = series.c[n] + z2 * p;
     const double y0 = z.hi + z.hi * (z2 * p);
-    // sin y0 for y0 <= pi/6: the terms after the 8th are under 2^-63 of it.
-    const Pair s = SinSeries(Pair{y0, 0}, 8, 13);
+    // sin y0 for y0 <= pi/6: the terms after the 7th are under 2^-60 of it.
+    const Pair s = SinSeries(Pair{y0, 0}, 7, 12);
     const double c = std::sqrt((1 - s.hi) * (1 + s.hi));
     // z.hi - s.hi is exact: the two are within a few ulps.
     const double step = ((z.hi - s.hi) + (z.lo - s.lo)) / c;
