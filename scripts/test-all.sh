@@ -2,7 +2,8 @@
 # The one test command: installs what is missing, configures and builds the
 # three targets through their presets (native Linux with sanitizers, the
 # 32-bit and the 64-bit Windows add-in), and runs every target's tests, the
-# Windows ones under Wine. Runs everything it can and exits non-zero when any
+# Windows ones under Wine, then compares the targets' results on random
+# formulas. Runs everything it can and exits non-zero when any
 # step failed.
 set -u -o pipefail
 
@@ -39,6 +40,11 @@ for preset in "${presets[@]}"; do
     [[ -n "${built[$preset]:-}" ]] || continue
     step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
 done
+
+# The same formulas must give the same doubles on every target.
+if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}" ]]; then
+    step "compare targets" bash scripts/compare-targets.sh 500
+fi
 
 echo
 if ((${#failed[@]} > 0)); then
