@@ -221,12 +221,22 @@ Pair AsinOfSmall(Pair z) {
         }
     };
     static const Coefficients series;
+    // Smaller arguments need fewer terms: the series in doubles to where
+    // its terms fall under 2^-56 of z, sin y0 to 2^-112 of it, with the
+    // terms under 2^-56 of it in doubles.
+    int asinTerms = 24, sinTerms = 12, sinPairTerms = 7;
+    if (z.hi <= 0.0625) {
+        asinTerms = 7, sinTerms = 8, sinPairTerms = 4;
+    } else if (z.hi <= 0.125) {
+        asinTerms = 9, sinTerms = 9, sinPairTerms = 5;
+    } else if (z.hi <= 0.25) {
+        asinTerms = 13, sinTerms = 10, sinPairTerms = 6;
+    }
     const double z2 = z.hi * z.hi;
-    double p = series.c[24];
-    for (int n = 23; n >= 1; --n) p = series.c[n] + z2 * p;
+    double p = series.c[asinTerms];
+    for (int n = asinTerms - 1; n >= 1; --n) p = series.c[n] + z2 * p;
     const double y0 = z.hi + z.hi * (z2 * p);
-    // sin y0 for y0 <= pi/6: the terms after the 7th are under 2^-60 of it.
-    const Pair s = SinSeries(Pair{y0, 0}, 7, 12);
+    const Pair s = SinSeries(Pair{y0, 0}, sinPairTerms, sinTerms);
     const double c = std::sqrt((1 - s.hi) * (1 + s.hi));
     // z.hi - s.hi is exact: the two are within a few ulps.
     const double step = ((z.hi - s.hi) + (z.lo - s.lo)) / c;
