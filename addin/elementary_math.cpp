@@ -348,4 +348,11 @@ double Pow(double base, double exponent) {
     return base < 0 && odd ? -result : result;
 }
 
+double AsinLowerBound(double x) {
+    // The libraries' arcsines are within a few units in the last place;
+    // 4e-15 relative is about eighteen of them.
+    const double a = std::asin(x);
+    return a - std::fabs(a) * 4e-15;
+}
+
 }  // namespace elementary

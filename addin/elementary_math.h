@@ -11,6 +11,11 @@ namespace elementary {
 
 double Sin(double x);
 double Asin(double x);
+// A value no greater than Asin(x), from the C library's fast arcsine
+// widened by far more than that arcsine's error. It lets a search skip the
+// exact arcsine where the exact value cannot change the outcome; results
+// themselves always come from Asin.
+double AsinLowerBound(double x);
 double Log(double x);
 double Exp(double x);
 double Pow(double base, double exponent);

@@ -27,8 +27,12 @@ double CrestToRiseTime(double f, uint16_t rec_mode) {
     return rec_mode != 0 ? quarter : quarter * 3;
 }
 
+// Time the rising half-cycle needs from its phase angle (asin(V / Vpk)) to
+// climb back to V.
+double RiseTimeOfAngle(double angle, double f) { return angle / 2 / f / kPi; }
+
 // Time the rising half-cycle needs from its start to climb back to V.
-double RiseTime(double V, double Vpk, double f) { return elementary::Asin(V / Vpk) / 2 / f / kPi; }
+double RiseTime(double V, double Vpk, double f) { return RiseTimeOfAngle(elementary::Asin(V / Vpk), f); }
 
 // Capacitance (F) that holds the minimum at V: the charge lost over the
 // discharge interval Tz + Ta, from the energy balance.
@@ -83,6 +87,13 @@ LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16
             // before it failed, so every later one fails alike: the search
             // would not end within the bound either.
             break;
+        }
+        // Every step after the arcsine only grows with it, so a lower bound
+        // of the arcsine gives a lower bound of the required capacitance:
+        // when even that exceeds Cf, the exact value does too and the
+        // candidate fails without the exact arcsine.
+        if (Cf < RequiredCapacitance(P, Tz, RiseTimeOfAngle(elementary::AsinLowerBound(V / Vpk), f), Vpk, V)) {
+            continue;
         }
         Ta = RiseTime(V, Vpk, f);
         if (!(Cf < RequiredCapacitance(P, Tz, Ta, Vpk, V))) {
