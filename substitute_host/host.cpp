@@ -160,7 +160,7 @@ Value Host::CallOnce(const Signature& signature, void* address, const std::vecto
                 native.push_back(PointerArgument(arena.Make(given)));
                 break;
             case Letter::WritableText: {
-                XCHAR* buffer = arena.Buffer(kWritableTextCharacters);
+                XCHAR* buffer = arena.Text(kWritableTextCharacters);
                 if (given.kind == Kind::Text) {
                     const size_t n = std::min(given.text.size(), kWritableTextCharacters - 1);
                     for (size_t k = 0; k < n; ++k) buffer[k] = static_cast<XCHAR>(given.text[k]);

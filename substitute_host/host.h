@@ -151,8 +151,8 @@ private:
     int ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result);
 
     // Host memory handed to the add-in, accounted until xlFree gives it back.
-    XCHAR* NewHostText(const std::u16string& text);
-    LPXLOPER12 NewHostArray(size_t count);
+    friend class HostMemory;
+    void* NewHostBlock(size_t bytes);
     bool GiveBack(void* block);
     void FillHostRecord(const Value& value, XLOPER12& record);
 
@@ -193,15 +193,31 @@ private:
     Accounts accounts_;
 };
 
+// Where the records a value becomes keep their payloads: texts, array
+// elements and reference blocks. Each answers null when it cannot supply
+// one.
+class RecordStorage {
+public:
+    virtual ~RecordStorage() = default;
+    virtual XCHAR* Text(size_t characters) = 0;
+    virtual LPXLOPER12 Records(size_t count) = 0;
+    virtual XLMREF12* References(size_t areas) = 0;
+};
+
+// Fills `record` with `value`, its payload in `storage`. A payload the
+// storage cannot supply, and an array inside an array, become #VALUE!.
+void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage);
+
 // The record a value becomes in the host call or function call that needs
 // it: storage owned by the host for the duration of that call.
-class RecordArena {
+class RecordArena : public RecordStorage {
 public:
     LPXLOPER12 Make(const Value& value);
-    XCHAR* Buffer(size_t characters);
+    XCHAR* Text(size_t characters) override;
+    LPXLOPER12 Records(size_t count) override;
+    XLMREF12* References(size_t areas) override;
 
 private:
-    void Fill(const Value& value, XLOPER12& record);
     std::vector<std::vector<XLOPER12>> records_;
     std::vector<std::vector<XCHAR>> texts_;
     std::vector<std::vector<XLMREF12>> references_;

@@ -41,26 +41,31 @@ std::u16string FileNameOf(const std::u16string& path) {
 
 // ---- host memory -------------------------------------------------------
 
-XCHAR* Host::NewHostText(const std::u16string& text) {
-    const size_t length = std::min<size_t>(text.size(), 32767);
-    auto* block = static_cast<XCHAR*>(std::malloc((length + 1) * sizeof(XCHAR)));
+void* Host::NewHostBlock(size_t bytes) {
+    void* block = std::calloc(1, bytes == 0 ? 1 : bytes);
     if (block == nullptr) return nullptr;
-    block[0] = static_cast<XCHAR>(length);
-    for (size_t i = 0; i < length; ++i) block[i + 1] = static_cast<XCHAR>(text[i]);
     std::lock_guard<std::mutex> lock(mutex_);
     hostBlocks_.push_back(block);
     ++accounts_.hostBlocksGiven;
     return block;
 }
 
-LPXLOPER12 Host::NewHostArray(size_t count) {
-    auto* block = static_cast<LPXLOPER12>(std::calloc(count == 0 ? 1 : count, sizeof(XLOPER12)));
-    if (block == nullptr) return nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    hostBlocks_.push_back(block);
-    ++accounts_.hostBlocksGiven;
-    return block;
-}
+// Payloads of records the host hands to the add-in, in accounted host
+// memory. References are never handed out.
+class HostMemory : public RecordStorage {
+public:
+    explicit HostMemory(Host& host) : host_(host) {}
+    XCHAR* Text(size_t characters) override {
+        return static_cast<XCHAR*>(host_.NewHostBlock(characters * sizeof(XCHAR)));
+    }
+    LPXLOPER12 Records(size_t count) override {
+        return static_cast<LPXLOPER12>(host_.NewHostBlock(count * sizeof(XLOPER12)));
+    }
+    XLMREF12* References(size_t) override { return nullptr; }
+
+private:
+    Host& host_;
+};
 
 bool Host::GiveBack(void* block) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -77,54 +82,8 @@ bool Host::GiveBack(void* block) {
 }
 
 void Host::FillHostRecord(const Value& value, XLOPER12& record) {
-    std::memset(&record, 0, sizeof record);
-    switch (value.kind) {
-        case Kind::Number:
-            record.xltype = xltypeNum;
-            record.val.num = value.number;
-            return;
-        case Kind::Text:
-            record.val.str = NewHostText(value.text);
-            record.xltype = record.val.str != nullptr ? xltypeStr : xltypeErr;
-            if (record.val.str == nullptr) record.val.err = xlerrValue;
-            return;
-        case Kind::Boolean:
-            record.xltype = xltypeBool;
-            record.val.xbool = value.boolean ? 1 : 0;
-            return;
-        case Kind::Error:
-            record.xltype = xltypeErr;
-            record.val.err = value.error;
-            return;
-        case Kind::Missing:
-            record.xltype = xltypeMissing;
-            return;
-        case Kind::Empty:
-            record.xltype = xltypeNil;
-            return;
-        case Kind::Array: {
-            LPXLOPER12 elements = NewHostArray(value.elements.size());
-            if (elements == nullptr) {
-                record.xltype = xltypeErr;
-                record.val.err = xlerrValue;
-                return;
-            }
-            for (size_t i = 0; i < value.elements.size(); ++i) {
-                const Value& e = value.elements[i];
-                FillHostRecord(e.kind == Kind::Array || e.kind == Kind::Reference ? Value::Error(xlerrValue) : e,
-                               elements[i]);
-            }
-            record.xltype = xltypeMulti;
-            record.val.array.lparray = elements;
-            record.val.array.rows = value.rows;
-            record.val.array.columns = value.columns;
-            return;
-        }
-        case Kind::Reference:
-            record.xltype = xltypeErr;
-            record.val.err = xlerrValue;
-            return;
-    }
+    HostMemory memory(*this);
+    FillRecord(value, record, memory);
 }
 
 // ---- the host calls ----------------------------------------------------
@@ -245,11 +204,8 @@ int Host::ServeSetName(int count, LPXLOPER12* arguments) {
 
 int Host::ServeGetName(LPXLOPER12 result) {
     if (result == nullptr || module_ == nullptr) return xlretFailed;
-    XCHAR* text = NewHostText(modulePath_);
-    if (text == nullptr) return xlretFailed;
-    result->xltype = xltypeStr;
-    result->val.str = text;
-    return xlretSuccess;
+    FillHostRecord(Value::Text(modulePath_), *result);
+    return result->xltype == xltypeStr ? xlretSuccess : xlretFailed;
 }
 
 int Host::ServeFree(int count, LPXLOPER12* arguments) {

@@ -74,19 +74,35 @@ Value ReadRecord(const XLOPER12& record) {
 }
 
 LPXLOPER12 RecordArena::Make(const Value& value) {
-    records_.emplace_back(1);
-    LPXLOPER12 record = records_.back().data();
-    Fill(value, *record);
+    LPXLOPER12 record = Records(1);
+    FillRecord(value, *record, *this);
     return record;
 }
 
-XCHAR* RecordArena::Buffer(size_t characters) {
+XCHAR* RecordArena::Text(size_t characters) {
     texts_.emplace_back(characters, XCHAR(0));
     return texts_.back().data();
 }
 
-void RecordArena::Fill(const Value& value, XLOPER12& record) {
+LPXLOPER12 RecordArena::Records(size_t count) {
+    records_.emplace_back(count == 0 ? 1 : count);
+    return records_.back().data();
+}
+
+XLMREF12* RecordArena::References(size_t areas) {
+    // XLMREF12 holds one rectangle; further ones follow it.
+    const size_t extra = areas == 0 ? 0 : areas - 1;
+    const size_t bytes = sizeof(XLMREF12) + extra * sizeof(XLREF12);
+    references_.emplace_back((bytes + sizeof(XLMREF12) - 1) / sizeof(XLMREF12));
+    return references_.back().data();
+}
+
+void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
     std::memset(&record, 0, sizeof record);
+    auto valueError = [&record] {
+        record.xltype = xltypeErr;
+        record.val.err = xlerrValue;
+    };
     switch (value.kind) {
         case Kind::Number:
             record.xltype = xltypeNum;
@@ -94,7 +110,8 @@ void RecordArena::Fill(const Value& value, XLOPER12& record) {
             return;
         case Kind::Text: {
             const size_t length = std::min(value.text.size(), kMaxCountedText);
-            XCHAR* text = Buffer(length + 1);
+            XCHAR* text = storage.Text(length + 1);
+            if (text == nullptr) return valueError();
             text[0] = static_cast<XCHAR>(length);
             for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value.text[i]);
             record.xltype = xltypeStr;
@@ -116,16 +133,13 @@ void RecordArena::Fill(const Value& value, XLOPER12& record) {
             record.xltype = xltypeNil;
             return;
         case Kind::Array: {
-            records_.emplace_back(value.elements.size());
-            LPXLOPER12 elements = records_.back().data();
+            LPXLOPER12 elements = storage.Records(value.elements.size());
+            if (elements == nullptr) return valueError();
             for (size_t i = 0; i < value.elements.size(); ++i) {
                 // Arrays hold values, not further arrays or references.
                 const Value& e = value.elements[i];
-                if (e.kind == Kind::Array || e.kind == Kind::Reference) {
-                    Fill(Value::Error(xlerrValue), elements[i]);
-                } else {
-                    Fill(e, elements[i]);
-                }
+                FillRecord(e.kind == Kind::Array || e.kind == Kind::Reference ? Value::Error(xlerrValue) : e,
+                           elements[i], storage);
             }
             record.xltype = xltypeMulti;
             record.val.array.lparray = elements;
@@ -133,7 +147,7 @@ void RecordArena::Fill(const Value& value, XLOPER12& record) {
             record.val.array.columns = value.columns;
             return;
         }
-        case Kind::Reference:
+        case Kind::Reference: {
             if (value.areas.size() == 1 && value.sheet.empty()) {
                 const Area& a = value.areas[0];
                 record.xltype = xltypeSRef;
@@ -141,27 +155,23 @@ void RecordArena::Fill(const Value& value, XLOPER12& record) {
                 record.val.sref.ref = XLREF12{a.firstRow, a.lastRow, a.firstColumn, a.lastColumn};
                 return;
             }
-            {
-                // XLMREF12 holds one rectangle; further ones follow it.
-                const size_t extra = value.areas.empty() ? 0 : value.areas.size() - 1;
-                const size_t bytes = sizeof(XLMREF12) + extra * sizeof(XLREF12);
-                references_.emplace_back((bytes + sizeof(XLMREF12) - 1) / sizeof(XLMREF12));
-                XLMREF12* m = references_.back().data();
-                m->count = static_cast<uint16_t>(value.areas.size());
-                for (size_t i = 0; i < value.areas.size(); ++i) {
-                    const Area& a = value.areas[i];
-                    m->reftbl[i] = XLREF12{a.firstRow, a.lastRow, a.firstColumn, a.lastColumn};
-                }
-                record.xltype = xltypeRef;
-                record.val.mref.lpmref = m;
-                // A sheet is named by its identifier, "#1" for the host's own.
-                IDSHEET sheet = kSheetId;
-                if (value.sheet.size() > 1 && value.sheet[0] == u'#') {
-                    sheet = static_cast<IDSHEET>(std::stoull(Utf16ToUtf8(value.sheet.substr(1))));
-                }
-                record.val.mref.idSheet = sheet;
+            XLMREF12* m = storage.References(value.areas.size());
+            if (m == nullptr) return valueError();
+            m->count = static_cast<uint16_t>(value.areas.size());
+            for (size_t i = 0; i < value.areas.size(); ++i) {
+                const Area& a = value.areas[i];
+                m->reftbl[i] = XLREF12{a.firstRow, a.lastRow, a.firstColumn, a.lastColumn};
             }
+            record.xltype = xltypeRef;
+            record.val.mref.lpmref = m;
+            // A sheet is named by its identifier, "#1" for the host's own.
+            IDSHEET sheet = kSheetId;
+            if (value.sheet.size() > 1 && value.sheet[0] == u'#') {
+                sheet = static_cast<IDSHEET>(std::stoull(Utf16ToUtf8(value.sheet.substr(1))));
+            }
+            record.val.mref.idSheet = sheet;
             return;
+        }
     }
 }
 
