@@ -51,6 +51,6 @@ fi
 if [ "${1:-all}" != native ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     $as_root dpkg --add-architecture i386
 fi
-$as_root apt-get update
+$as_root apt-get -o DPkg::Lock::Timeout=900 update
 # shellcheck disable=SC2086
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y $missing
