@@ -117,6 +117,9 @@ constexpr uint32_t xltypeBigData = xltypeStr | xltypeInt;
 constexpr uint32_t xlbitXLFree = 0x1000;
 constexpr uint32_t xlbitDLLFree = 0x4000;
 
+// A record's kind without the two ownership bits.
+constexpr uint32_t RecordKind(uint32_t xltype) { return xltype & ~(xlbitXLFree | xlbitDLLFree); }
+
 // Error codes of xltypeErr records.
 constexpr int32_t xlerrNull = 0;
 constexpr int32_t xlerrDiv0 = 7;

@@ -35,7 +35,7 @@ XLOPER12 g_displayNameReply;
 XCHAR g_displayName[] = {8, 'V', 'o', 'l', 't', 'a', 'r', 'y', 'x'};
 
 bool IsText(const XLOPER12& record) {
-    return (record.xltype & ~(xlbitXLFree | xlbitDLLFree)) == xltypeStr && record.val.str != nullptr;
+    return RecordKind(record.xltype) == xltypeStr && record.val.str != nullptr;
 }
 
 // The help-topic text of a row: the help-file prefix in ModulePathBuffer
@@ -172,7 +172,7 @@ int XLL_CALL xlAutoAdd(void) {
     AppendLine(text, XLSTR("  欢迎光临Voltaryx网上商店，现在去看看吗?"));
     AppendLine(text, XLSTR("更多惊喜等着您！"));
     Excel12f(xlcAlert, &g_alertAnswer, 2, TempStr12(text), TempNum12(kAlertOkCancel));
-    if ((g_alertAnswer.xltype & ~(xlbitXLFree | xlbitDLLFree)) == xltypeBool && g_alertAnswer.val.xbool != 0) {
+    if (RecordKind(g_alertAnswer.xltype) == xltypeBool && g_alertAnswer.val.xbool != 0) {
         ShellOpen(VOLTARYX_SHOP_URL_TEXT);
     }
     return 1;
@@ -189,7 +189,7 @@ LPXLOPER12 XLL_CALL xlAddInManagerInfo12(LPXLOPER12 action) {
     if (action == nullptr) return &g_displayNameReply;
     g_coercedAction.xltype = xltypeNil;
     const int code = Excel12f(xlCoerce, &g_coercedAction, 2, action, TempInt12(xltypeInt));
-    if (code == xlretSuccess && (g_coercedAction.xltype & ~xlbitXLFree) == xltypeInt &&
+    if (code == xlretSuccess && RecordKind(g_coercedAction.xltype) == xltypeInt &&
         g_coercedAction.val.w == kShowManagerName) {
         g_displayNameReply.val.str = g_displayName;
         g_displayNameReply.xltype = xltypeStr;

@@ -25,7 +25,7 @@ struct ParallelSum {
 
 // One element of a coerced array.
 void WalkElement(const XLOPER12& element, ParallelSum& state) {
-    switch (element.xltype & ~(xlbitXLFree | xlbitDLLFree)) {
+    switch (RecordKind(element.xltype)) {
         case xltypeNum:
             state.AddNumber(element.val.num);
             break;
@@ -53,7 +53,7 @@ Walk WalkCoerced(LPXLOPER12 argument, ParallelSum& state) {
         state.pendingError = xlerrValue;
         return Walk::Done;
     }
-    if ((array.xltype & ~(xlbitXLFree | xlbitDLLFree)) == xltypeMulti && array.val.array.lparray != nullptr) {
+    if (RecordKind(array.xltype) == xltypeMulti && array.val.array.lparray != nullptr) {
         const long long count = static_cast<long long>(array.val.array.rows) * array.val.array.columns;
         for (long long i = 0; i < count; ++i) WalkElement(array.val.array.lparray[i], state);
     } else {
@@ -78,7 +78,7 @@ LPXLOPER12 XLL_CALL ResistorParallel(
     ParallelSum state;
     for (LPXLOPER12 argument : arguments) {
         if (argument == nullptr) continue;
-        switch (argument->xltype & ~(xlbitXLFree | xlbitDLLFree)) {
+        switch (RecordKind(argument->xltype)) {
             case xltypeNum:
                 state.AddNumber(argument->val.num);
                 break;

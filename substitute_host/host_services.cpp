@@ -211,14 +211,14 @@ int Host::ServeGetName(LPXLOPER12 result) {
 int Host::ServeFree(int count, LPXLOPER12* arguments) {
     for (int i = 0; i < count; ++i) {
         XLOPER12& record = *arguments[i];
-        const uint32_t type = record.xltype & ~(xlbitXLFree | xlbitDLLFree);
+        const uint32_t type = RecordKind(record.xltype);
         if (type == xltypeStr && record.val.str != nullptr) {
             GiveBack(record.val.str);
         } else if (type == xltypeMulti && record.val.array.lparray != nullptr) {
             const long long n = static_cast<long long>(record.val.array.rows) * record.val.array.columns;
             for (long long k = 0; k < n; ++k) {
                 XLOPER12& e = record.val.array.lparray[k];
-                if ((e.xltype & ~xlbitXLFree) == xltypeStr && e.val.str != nullptr) GiveBack(e.val.str);
+                if (RecordKind(e.xltype) == xltypeStr && e.val.str != nullptr) GiveBack(e.val.str);
             }
             GiveBack(record.val.array.lparray);
         } else if (type == xltypeRef && record.val.mref.lpmref != nullptr) {

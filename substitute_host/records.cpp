@@ -14,7 +14,7 @@ constexpr size_t kMaxCountedText = 32767;
 constexpr long long kMaxArrayElements = 1048576LL * 16384LL;
 
 Value ReadScalar(const XLOPER12& record, bool insideArray) {
-    switch (record.xltype & ~(xlbitXLFree | xlbitDLLFree)) {
+    switch (RecordKind(record.xltype)) {
         case xltypeNum:
             return Value::Number(record.val.num);
         case xltypeStr: {
@@ -58,7 +58,7 @@ Value ReadScalar(const XLOPER12& record, bool insideArray) {
 }  // namespace
 
 Value ReadRecord(const XLOPER12& record) {
-    if ((record.xltype & ~(xlbitXLFree | xlbitDLLFree)) != xltypeMulti) return ReadScalar(record, false);
+    if (RecordKind(record.xltype) != xltypeMulti) return ReadScalar(record, false);
     const auto rows = record.val.array.rows;
     const auto columns = record.val.array.columns;
     if (rows <= 0 || columns <= 0 || record.val.array.lparray == nullptr ||
