@@ -14,6 +14,7 @@ from html.parser import HTMLParser
 from chm import chm
 
 from catalogue_topics import topics
+from report import finish
 
 LANGUAGE_CHINESE_PRC = 0x0804
 problems = []
@@ -153,11 +154,8 @@ def main():
             if page_of[name] not in pages:
                 problem(f"{what}: {name} is not listed with its page {page_of[name]} (found {pages})")
 
-    for text in problems:
-        print("check_chm:", text)
-    print(f"check_chm: {path}: {len(catalogue)} topics, {len(functions)} functions, "
-          f"{'FAILED' if problems else 'all resolve'}")
-    return 1 if problems else 0
+    return finish("check_chm", f"{path} with {len(catalogue)} topics of {len(functions)} functions", problems,
+                  "all resolve")
 
 
 if __name__ == "__main__":

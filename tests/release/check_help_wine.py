@@ -15,6 +15,7 @@ from pathlib import Path
 
 from catalogue_topics import topics
 from check_chm import HelpFile, context_map
+from report import finish
 
 OUTSIDE = (100, 137)
 CALL = re.compile(r"HtmlHelpW \(.*command=HH_HELP_CONTEXT, data=([0-9a-f]+)\)")
@@ -68,13 +69,11 @@ def main():
         got = (answers.get(str(number)), resolved.get(number, "(not looked up)"))
         if got != want:
             problems.append(f"context {number}: HTML Help answered {got[0]} at page {got[1]}, expected {want}")
-    for text in problems:
-        print("check_help_wine:", text)
     if problems:
-        print(log[-4000:])
-    print(f"check_help_wine: {len(catalogue)} topics and {len(OUTSIDE)} numbers outside the map: "
-          f"{'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+        # What hhctrl logged about each number.
+        print("\n".join(line for line in log.splitlines() if CALL.search(line) or RESOLVED.search(line)))
+    return finish("check_help_wine", f"{len(catalogue)} topics and {len(OUTSIDE)} numbers outside the map",
+                  problems, "as expected")
 
 
 if __name__ == "__main__":

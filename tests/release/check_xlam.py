@@ -16,6 +16,8 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 from pathlib import Path
 
+from report import finish
+
 ADDIN_WORKBOOK = "application/vnd.ms-excel.addin.macroEnabled.main+xml"
 TYPES = "{http://schemas.openxmlformats.org/package/2006/content-types}"
 UTF8_CSV = "csv:Text - txt - csv (StarCalc):44,34,76"
@@ -64,10 +66,7 @@ def main():
         problems.append("LibreOffice Calc could not open it: " + output.strip())
     elif rows[:2] != [["Voltaryx"], [f"版本 {version}"]]:
         problems.append(f"LibreOffice Calc reads {rows[:2]}")
-    for text in problems:
-        print("check_xlam:", text)
-    print(f"check_xlam: {path}: {'FAILED' if problems else 'a macro-free add-in workbook that Calc opens'}")
-    return 1 if problems else 0
+    return finish("check_xlam", path, problems, "a macro-free add-in workbook that Calc opens")
 
 
 if __name__ == "__main__":
