@@ -23,6 +23,9 @@ uses
 const
   LanguageChinesePrc = $0804;
   ChineseCodePage = 936;
+  // Font of the contents and the index: name, size in points, character
+  // set (134, GB2312_CHARSET), so that they show in Chinese on any Windows.
+  NavigationFont = 'SimSun,9,134';
   TocFileName = 'Voltaryx.hhc';
   IndexFileName = 'Voltaryx.hhk';
   TableNames: array[0..3] of String = ('meta.tsv', 'toc.tsv', 'index.tsv', 'map.tsv');
@@ -243,7 +246,7 @@ begin
 end;
 
 var
-  Folder, Output, DefaultPage: String;
+  Folder, Output, DefaultPage, Title: String;
   Meta, Toc, Index, Map: TList;
   Feeder: TSiteFeeder;
   OutStream: TFileStream;
@@ -251,7 +254,6 @@ var
   TocStream, IndexStream: TMemoryStream;
   Names: TStringList;
   I: Integer;
-  Context: LongInt;
 begin
   if ParamCount <> 2 then Fail('usage: voltaryx_chm SITE_FOLDER OUTPUT.chm');
   Folder := IncludeTrailingPathDelimiter(ParamStr(1));
@@ -271,24 +273,30 @@ begin
   TocStream := StreamOf(ToGbk(TocSitemap(Folder, Toc), 'toc.tsv'));
   IndexStream := StreamOf(ToGbk(IndexSitemap(Folder, Index), 'index.tsv'));
 
-  OutStream := TFileStream.Create(Output, fmCreate);
+  for I := 0 to Map.Count - 1 do
+  begin
+    if StrToIntDef(Field(Map, I, 0), -1) <= 0 then
+      Fail(Format('map.tsv row %d: "%s" is no context number', [I + 1, Field(Map, I, 0)]));
+    RequirePage(Folder, Field(Map, I, 1), Format('map.tsv row %d', [I + 1]));
+  end;
+
+  Title := ToGbk(MetaValue(Meta, 'title'), 'meta.tsv title');
+
+  // Written under another name first: a file of that name is always whole.
+  OutStream := TFileStream.Create(Output + '.partial', fmCreate);
   Writer := TChmWriter.Create(OutStream, True);
   try
     Writer.LocaleID := LanguageChinesePrc;
-    Writer.Title := ToGbk(MetaValue(Meta, 'title'), 'meta.tsv title');
+    Writer.Title := Title;
     Writer.DefaultPage := DefaultPage;
+    Writer.DefaultFont := NavigationFont;
     Writer.TOCName := TocFileName;
     Writer.IndexName := IndexFileName;
     Writer.FullTextSearch := True;
     Writer.FilesToCompress.AddStrings(Names);
     Writer.OnGetFileData := @Feeder.GetFile;
     for I := 0 to Map.Count - 1 do
-    begin
-      Context := StrToIntDef(Field(Map, I, 0), -1);
-      if Context <= 0 then Fail(Format('map.tsv row %d: "%s" is no context number', [I + 1, Field(Map, I, 0)]));
-      RequirePage(Folder, Field(Map, I, 1), Format('map.tsv row %d', [I + 1]));
-      Writer.AddContext(Context, Field(Map, I, 1));
-    end;
+      Writer.AddContext(StrToInt(Field(Map, I, 0)), Field(Map, I, 1));
     Feeder.Writer := Writer;
     Feeder.TocStream := TocStream;
     Feeder.IndexStream := IndexStream;
@@ -297,4 +305,5 @@ begin
   finally
     Writer.Free;
   end;
+  if not RenameFile(Output + '.partial', Output) then Fail('cannot write ' + Output);
 end.
