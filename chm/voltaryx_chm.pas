@@ -149,14 +149,16 @@ begin
     '<HTML><HEAD><meta http-equiv="Content-Type" content="text/html; charset=gb2312"></HEAD><BODY>' + LineEnding;
 end;
 
-{ The table of contents as a sitemap: groups at depth 1, their pages nested. }
+{ The table of contents as a sitemap: groups at depth 1, their pages nested
+  below them; a group without pages stands alone. }
 function TocSitemap(const Folder: String; Toc: TList): String;
 var
   I, Depth: Integer;
-  InGroup: Boolean;
+  HasGroup, InGroup: Boolean;
   Where: String;
 begin
   Result := SitemapHead + '<UL>' + LineEnding;
+  HasGroup := False;
   InGroup := False;
   for I := 0 to Toc.Count - 1 do
   begin
@@ -166,16 +168,18 @@ begin
     case Depth of
       1: begin
            if InGroup then Result := Result + '</UL>' + LineEnding;
-           Result := Result + SitemapEntry(Field(Toc, I, 1), Field(Toc, I, 2)) + '<UL>' + LineEnding;
-           InGroup := True;
+           InGroup := False;
+           HasGroup := True;
          end;
       2: begin
-           if not InGroup then Fail(Where + ': a page before any group');
-           Result := Result + SitemapEntry(Field(Toc, I, 1), Field(Toc, I, 2));
+           if not HasGroup then Fail(Where + ': a page before any group');
+           if not InGroup then Result := Result + '<UL>' + LineEnding;
+           InGroup := True;
          end;
     else
       Fail(Where + ': depth must be 1 or 2');
     end;
+    Result := Result + SitemapEntry(Field(Toc, I, 1), Field(Toc, I, 2));
   end;
   if InGroup then Result := Result + '</UL>' + LineEnding;
   Result := Result + '</UL></BODY></HTML>' + LineEnding;
