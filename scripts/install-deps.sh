@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs every Debian 12 package that the three builds need: the native
 # build with its tests and benchmarks, the two mingw-w64 cross builds of the
-# add-in, and Wine (64-bit and 32-bit) to run the Windows tests.
+# add-in, Wine (64-bit and 32-bit) to run the Windows tests, and what the
+# help pictures (Pillow, a Chinese font) and the examples workbook check
+# (LibreOffice Calc) need.
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -24,6 +26,9 @@ if [ "${1:-all}" != native ]; then
     wine
     wine64
     wine32:i386
+    python3-pil
+    fonts-wqy-zenhei
+    libreoffice-calc-nogui
 "
 fi
 
