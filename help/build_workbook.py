@@ -78,9 +78,11 @@ def result_headers(text, raw_results):
     elements = re.search(r"依次为((?:\w+、)+\w+)", first)
     if any(addin.array_elements(r) for r in raw_results) and elements:
         return elements.group(1).split("、")
+    if first.startswith("文本"):
+        return ["结果 (文本)"]
     name, _, unit = first.rstrip("。").partition("，")
-    unit = unit.split("，")[0].split("；")[0]
-    return ["%s (%s)" % (name, unit) if unit and len(unit) <= 8 else name]
+    unit = re.sub(r"（.*?）", "", unit.split("，")[0].split("；")[0])
+    return ["%s (%s)" % (name, unit) if unit and "单位" not in unit and "相同" not in unit else name]
 
 
 def sheet_xml(group, texts, registered, examples, raw):

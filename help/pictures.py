@@ -59,7 +59,9 @@ class Picture:
                             (ax + (bx - ax) * t1, ay + (by - ay) * t1)], fill=color, width=width * SCALE)
 
     def text(self, xy, text, size=14, color=INK, anchor="la", plot=True):
-        position = self.at(*xy) if plot else self.px(*xy)
+        x, y = self.at(*xy) if plot else self.px(*xy)
+        # Text hung below a point keeps clear of a line through it.
+        position = (x, y + 3 * SCALE) if anchor[1] == "t" else (x, y)
         self.draw.text(position, text, font=self.font(size), fill=color, anchor=anchor)
 
     def arrow(self, start, end, color=INK, plot=True, both=False):
@@ -114,7 +116,6 @@ def waveform(path, title, segments, period, duty, rms, labels):
     on = duty * period
     p.arrow((0, top * 0.92), (on, top * 0.92), both=True)
     p.text((on / 2, top * 0.92), "D·T", size=13, anchor="mb")
-    p.arrow((0, -top * 0.0), (0, 0))
     p.line([(period, 0), (period, top * 0.06)])
     p.text((period, 0), "T", size=13, anchor="mt")
     p.save(path)
