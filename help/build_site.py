@@ -174,6 +174,10 @@ def write_site(voltaryx, out):
     page(os.path.join(out, "index.htm"), TITLE, start)
 
     def table(name, lines):
+        # The help compiler writes titles and index entries in the code page
+        # of Simplified Chinese.
+        for line in lines:
+            str(line[1] if name == "toc.tsv" else line[0]).encode("gbk")
         with open(os.path.join(out, name), "w", encoding="utf-8", newline="\n") as f:
             f.write("".join("\t".join(str(cell) for cell in line) + "\n" for line in lines))
 
@@ -182,8 +186,14 @@ def write_site(voltaryx, out):
         toc.append((1, g["title"], g["page"]))
         toc.extend((2, n, topic_page(registered[n]["topic"])) for n in g["functions"])
     table("toc.tsv", toc)
-    table("index.tsv", [(n, topic_page(registered[n]["topic"])) for n in sorted(names, key=str.lower)]
-          + [(g["title"], g["page"]) for g in all_groups])
+    index = {}
+    for n in names:
+        for keyword in [n] + texts[n]["keywords"]:
+            if index.setdefault(keyword, topic_page(registered[n]["topic"])) != topic_page(registered[n]["topic"]):
+                raise ValueError("index entry %s for two pages" % keyword)
+    for g in all_groups:
+        index.setdefault(g["title"], g["page"])
+    table("index.tsv", sorted(index.items(), key=lambda entry: entry[0].lower()))
     table("map.tsv", [(t, topic_page(t)) for t in TOPICS])
     table("meta.tsv", [("title", TITLE), ("default", "index.htm")])
 

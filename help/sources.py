@@ -25,7 +25,8 @@ def examples(directory):
 
 def function_text(directory, name):
     """The sections of one function's text: purpose, formula, arguments,
-    result, errors, picture; each a list of its non-empty lines."""
+    result, errors, picture, keywords (index entries besides the name);
+    each a list of its non-empty lines."""
     sections, current = {}, None
     with open(os.path.join(directory, "functions", name + ".txt"), encoding="utf-8") as text:
         for line in text:
@@ -40,6 +41,7 @@ def function_text(directory, name):
         if required not in sections:
             raise ValueError("%s: no section '%s'" % (name, required))
     sections["arguments"] = [[cell.strip() for cell in line.split("|")] for line in sections["arguments"]]
+    sections["keywords"] = [w for line in sections.get("keywords", []) for w in line.split("、")]
     sections["picture"] = [[cell.strip() for cell in line.split("|")] for line in sections.get("picture", [])]
     return sections
 
