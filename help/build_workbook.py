@@ -26,6 +26,7 @@ MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 RELS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
 STYLE_PLAIN, STYLE_TITLE, STYLE_HEADER = 0, 1, 2
+USAGE = "结果是Voltaryx加载项算出的值；修改参数单元格后由加载项重新计算（未加载Voltaryx时公式显示#NAME?）。"
 
 
 def column(index):
@@ -89,7 +90,8 @@ def sheet_xml(group, texts, registered, examples, raw):
     rows, widest = [], 1
     rows.append((1, [text_cell("A1", group["title"], STYLE_TITLE)]))
     rows.append((2, [text_cell("A2", group["intro"])]))
-    r = 4
+    rows.append((3, [text_cell("A3", USAGE)]))
+    r = 5
     for name in group["functions"]:
         text, own = texts[name], [x for x in examples if x["function"] == name]
         calls = [addin.call_arguments(x["formula"])[1] for x in own]
