@@ -3,7 +3,7 @@ each one is read back from where it is shown (help pages, examples
 workbook, README), evaluated again by the voltaryx tool and compared.
 
     check_examples.py --voltaryx PATH pages SITE_DIRECTORY
-    check_examples.py --voltaryx PATH topics SITE_DIRECTORY
+    check_examples.py --voltaryx PATH topics SITE_DIRECTORY   (the topic map and the links)
     check_examples.py --voltaryx PATH workbook FILE.xlsx
     check_examples.py --voltaryx PATH libreoffice FILE.xlsx
     check_examples.py --voltaryx PATH readme README.md EXAMPLES.tsv
@@ -35,10 +35,14 @@ class Shown(html.parser.HTMLParser):
 
     def __init__(self):
         super().__init__()
-        self.found, self.current = [], None
+        self.found, self.current, self.links = [], None, []
 
     def handle_starttag(self, tag, attributes):
-        kind = dict(attributes).get("class")
+        attributes = dict(attributes)
+        for link in ("href", "src"):
+            if tag in ("a", "img", "link") and attributes.get(link):
+                self.links.append(attributes[link])
+        kind = attributes.get("class")
         if tag == "code" and kind in ("formula", "result"):
             self.current = [kind, ""]
         elif tag == "h1":
@@ -54,11 +58,15 @@ class Shown(html.parser.HTMLParser):
             self.current = None
 
 
-def shown(path):
+def parsed(path):
     parser = Shown()
     with open(path, encoding="utf-8") as page:
         parser.feed(page.read())
-    return parser.found
+    return parser
+
+
+def shown(path):
+    return parsed(path).found
 
 
 def compare(voltaryx, cases, raw=False):
@@ -83,9 +91,21 @@ def check_pages(voltaryx, site):
     return problems + compare(voltaryx, cases)
 
 
+def check_links(site):
+    """Every link and picture of every page is a file of the site, named
+    relative to the page (the help file has no other place to look)."""
+    problems = []
+    for path in sorted(glob.glob(os.path.join(site, "*.htm"))):
+        for link in parsed(path).links:
+            target = link.split("#")[0]
+            if ":" in target or target.startswith("/") or not os.path.isfile(os.path.join(site, target)):
+                problems.append("%s: link to %s, not a file of the help" % (os.path.basename(path), link))
+    return problems
+
+
 def check_topics(voltaryx, site):
     """Each help topic 101 to 136 maps to a page whose heading names exactly
-    the functions registered with that topic."""
+    the functions registered with that topic; the pages' links all resolve."""
     listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
                              encoding="utf-8", check=True).stdout.splitlines()
     by_topic = {}
@@ -109,7 +129,7 @@ def check_topics(voltaryx, site):
         if named != by_topic.get(int(topic), set()):
             problems.append("topic %s: %s names %s, registered are %s"
                             % (topic, page, sorted(named), sorted(by_topic.get(int(topic), set()))))
-    return problems
+    return problems + check_links(site)
 
 
 def workbook_sheets(path):
