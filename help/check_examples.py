@@ -17,6 +17,7 @@ import glob
 import html.parser
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -201,6 +202,8 @@ def check_libreoffice(voltaryx, path):
     without the add-in it shows #NAME? there: those cells are checked
     against the file by the workbook check instead."""
     with tempfile.TemporaryDirectory() as work:
+        if not shutil.which("soffice"):
+            return ["soffice not found: LibreOffice Calc (libreoffice-calc-nogui) reads the workbook"]
         run = subprocess.run(
             ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
