@@ -1,6 +1,6 @@
 """The help file's pictures, drawn as PNG: the current waveforms of the RMS
 functions, the delta and star networks, the rectifier ripple, the RC curves,
-the trace cross-section and the thermal chain. Each plot is drawn from the
+the trace cross-section, the thermal chain and the plane figures. Each plot is drawn from the
 waveform it explains, and the numbers written on it are the add-in's results
 for the page's own example (passed in by the caller)."""
 
@@ -304,6 +304,42 @@ def thermal_chain(path):
     p.save(path)
 
 
+def geometry(path):
+    """The lengths and angles that STA, STB, SQ and DofC take."""
+    p = Picture(640, 230)
+    titles = ["STA：底和高", "STB：两边及夹角", "SQ：两对角线及夹角", "DofC：面积与直径"]
+    for i, title in enumerate(titles):
+        p.text((80 + 160 * i, 12), title, size=13, anchor="mt", plot=False)
+    # STA: a triangle on base a with its height h.
+    p.line([(15, 190), (145, 190), (100, 60), (15, 190)], width=2, plot=False)
+    p.dashed((100, 60), (100, 190), color=ACCENT, plot=False)
+    p.text((80, 196), "a", size=14, anchor="mt", plot=False)
+    p.text((106, 125), "h", size=14, color=ACCENT, anchor="lm", plot=False)
+    # STB: two sides a and b from one corner, the angle between them.
+    corner = (180, 190)
+    p.line([corner, (310, 190), (250, 70), corner], width=2, plot=False)
+    p.line([corner, (310, 190)], width=2, color=CURVE, plot=False)
+    p.line([corner, (250, 70)], width=2, color=CURVE, plot=False)
+    p.draw.arc([p.px(150, 160), p.px(210, 220)], start=-63, end=0, fill=ACCENT, width=2 * SCALE)
+    p.text((245, 196), "a", size=14, color=CURVE, anchor="mt", plot=False)
+    p.text((205, 125), "b", size=14, color=CURVE, anchor="rm", plot=False)
+    p.text((214, 178), "alfa", size=12, color=ACCENT, anchor="lm", plot=False)
+    # SQ: a quadrilateral and its two diagonals crossing at an angle.
+    corners = [(345, 150), (420, 60), (475, 120), (430, 200)]
+    p.line(corners + [corners[0]], width=2, plot=False)
+    p.line([corners[0], corners[2]], width=2, color=CURVE, plot=False)
+    p.line([corners[1], corners[3]], width=2, color=CURVE, plot=False)
+    p.text((392, 142), "a", size=14, color=CURVE, anchor="mt", plot=False)
+    p.text((429, 92), "b", size=14, color=CURVE, anchor="lm", plot=False)
+    p.text((430, 146), "alfa", size=12, color=ACCENT, anchor="lt", plot=False)
+    # DofC: a circle of area S and its diameter D.
+    p.draw.ellipse([p.px(500, 60), p.px(620, 180)], outline=INK, fill=(230, 240, 250), width=2 * SCALE)
+    p.arrow((500, 120), (620, 120), both=True, color=CURVE, plot=False)
+    p.text((560, 116), "D", size=14, color=CURVE, anchor="mb", plot=False)
+    p.text((560, 150), "S", size=16, anchor="mm", plot=False)
+    p.save(path)
+
+
 # Formulas whose results the pictures print, evaluated with the examples.
 FORMULAS = [
     "IrmsTrapeziaWave(3, 1, 0.5)", "IrmsTriangulaWaveDCM(2, 0.5)", "IrmsTriangulaWaveCCM(3, 1)",
@@ -319,3 +355,4 @@ def draw_all(directory, results):
     rc_curves(directory, results)
     trace_section(directory + "/trace_section.png")
     thermal_chain(directory + "/thermal_chain.png")
+    geometry(directory + "/geometry.png")
