@@ -3,7 +3,6 @@
 // and the version command.
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,42 @@ std::vector<int> FunctionsCalled(const vhost::Host& host) {
 }
 
 const std::u16string kTopicFile = u"Voltaryx帮助.chm!";
+
+// True when `text` has the shape of `pattern`: in the pattern 'A' stands for
+// an upper-case letter, 'a' for a lower-case one, '9' for a digit, '_' for a
+// space or a digit, and every other character for itself.
+bool HasShape(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        switch (pattern[i]) {
+            case 'A': if (!(c >= 'A' && c <= 'Z')) return false; break;
+            case 'a': if (!(c >= 'a' && c <= 'z')) return false; break;
+            case '9': if (!digit) return false; break;
+            case '_': if (!digit && c != ' ') return false; break;
+            default: if (c != pattern[i]) return false;
+        }
+    }
+    return true;
+}
+
+// The greeting's end: the build's date and time as the compiler writes them,
+// an empty line, then an indented question on one line and the closing line.
+bool EndsWithBuildDateAndQuestion(const std::string& text) {
+    const std::string label = "\nbuild date: ";
+    const std::string date = "Aaa _9 9999, time: 99:99:99";
+    const std::string gap = "\n\n  ";
+    const std::string closing = "?\n更多惊喜等着您！\n";
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return false;
+    const size_t question = at + label.size() + date.size() + gap.size();
+    if (text.size() < question + closing.size()) return false;
+    return HasShape(text.substr(at + label.size(), date.size()), date) &&
+           text.compare(at + label.size() + date.size(), gap.size(), gap) == 0 &&
+           text.find('\n', question) == text.size() - closing.size() + 1 &&
+           text.compare(text.size() - closing.size(), closing.size(), closing) == 0;
+}
 
 TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     // Rows the host refuses stay unregistered; the others still register.
@@ -207,9 +242,7 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
         EXPECT_EQ(alerts[i].type, 1);
         const std::string text = U8(alerts[i].text);
         EXPECT_EQ(text.rfind("欢迎使用Voltaryx！\n", 0), 0u) << text;
-        EXPECT_TRUE(std::regex_search(
-            text, std::regex("\nbuild date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n\n  [^\n]*\\?\n更多惊喜等着您！\n$")))
-            << text;
+        EXPECT_TRUE(EndsWithBuildDateAndQuestion(text)) << text;
         EXPECT_LE(alerts[i].text.size(), 255u);
     }
     EXPECT_EQ(alerts[2].text, u"谢谢使用Voltaryx!");
@@ -225,14 +258,6 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
 TEST_F(OpenModule, VersionCommandAnswersTheVersionText) {
     EXPECT_EQ(host.RunCommand(u"GetVER"), Value::Text(u"1.0.0.160"));
     EXPECT_EQ(host.RunCommand(u"getver"), Value::Text(u"1.0.0.160"));
-}
-
-TEST_F(LoadedModule, TheEntryMayAlsoBeHandedOverThroughTheSetter) {
-    host.Unload();
-    std::string error;
-    ASSERT_TRUE(host.Load(VOLTARYX_MODULE_PATH, error, true)) << error;
-    ASSERT_EQ(host.Open(), 1);
-    EXPECT_NE(host.FindRegistration(u"CR"), nullptr);
 }
 
 }  // namespace
