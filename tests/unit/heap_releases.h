@@ -7,11 +7,11 @@
 
 namespace heap_releases {
 
-// Starts recording the blocks that this thread frees.
+// Starts recording the blocks freed. No other thread may free meanwhile.
 void Start();
 
-// Stops recording and answers the non-null blocks freed on this thread since
-// Start, in the order they were freed.
+// Stops recording and answers the non-null blocks freed since Start, in the
+// order they were freed.
 std::vector<const void*> Stop();
 
 }  // namespace heap_releases
