@@ -282,10 +282,7 @@ private:
     bool ErrorValue(vhost::Value& out) {
         for (const int32_t code : kErrorCodes) {
             const std::u16string name = vhost::ErrorText(code);
-            if (at_ + name.size() > text_.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size() && same; ++i) same = Upper(text_[at_ + i]) == name[i];
-            if (same) {
+            if (vhost::SameNameIgnoringCase(text_.substr(at_, name.size()), name)) {
                 at_ += name.size();
                 out = vhost::Value::Error(code);
                 return true;
