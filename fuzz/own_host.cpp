@@ -11,9 +11,10 @@ namespace fuzzing {
 namespace {
 
 constexpr unsigned char kPaint = 0xA5;
-// Error codes Excel uses, and a few it never does.
+// Error codes Excel uses, and a few it never does. -1 is left out: the
+// function's walk takes it for "no error yet", as its rules allow.
 constexpr int32_t kErrorCodes[] = {xlerrNull, xlerrDiv0, xlerrValue, xlerrRef, xlerrName,
-                                   xlerrNum,  xlerrNA,   xlerrGettingData, -1, 0x7FFFFFFF};
+                                   xlerrNum,  xlerrNA,   xlerrGettingData, 1000, 0x7FFFFFFF};
 constexpr int kFailureCodes[] = {xlretAbort,   xlretInvXlfn, xlretInvCount,       xlretInvXloper,
                                  xlretStackOvfl, xlretFailed, xlretNotThreadSafe, xlretNotClusterSafe};
 const char16_t kModuleName[] = u"/fuzz/Voltaryx.so";
@@ -21,7 +22,8 @@ const char16_t kModuleName[] = u"/fuzz/Voltaryx.so";
 int32_t ErrorCode(Input& input) {
     const unsigned pick = input.Choice(sizeof kErrorCodes / sizeof kErrorCodes[0] + 1);
     if (pick < sizeof kErrorCodes / sizeof kErrorCodes[0]) return kErrorCodes[pick];
-    return static_cast<int32_t>(input.U32());
+    const auto code = static_cast<int32_t>(input.U32());
+    return code == -1 ? xlerrNA : code;
 }
 
 // A small count, or one that lies: zero, negative, or far beyond any block.
@@ -324,6 +326,9 @@ int OwnHost::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) 
                    "registration with an argument that is not a text");
     }
     const XCHAR* name = arguments[0]->val.str;
+    bool handedOut = false;
+    for (void* block : blocks_) handedOut = handedOut || block == name;
+    FUZZ_CHECK(handedOut, "registration with a module name that xlGetName never handed out");
     FUZZ_CHECK(name[0] == sizeof kModuleName / sizeof kModuleName[0] - 1 &&
                    std::memcmp(name + 1, kModuleName, name[0] * sizeof(XCHAR)) == 0,
                "registration with another module name than xlGetName answered");
@@ -382,7 +387,9 @@ int XLL_CALL Entry(int function, int count, LPXLOPER12* arguments, LPXLOPER12 re
 
 void InstallOwnHost() { SetExcel12EntryPt(&Entry); }
 
-__attribute__((noinline)) void PaintStack() {
+// Not instrumented, so that the area starts right below the return address
+// and covers the frames that the next call at the same depth will use.
+__attribute__((noinline, no_sanitize("address"))) void PaintStack() {
     volatile unsigned char area[65536];
     for (size_t i = 0; i < sizeof area; ++i) area[i] = kPaint;
 }
