@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs every Debian 12 package that the three builds need: the native
 # build with its tests and benchmarks, the two mingw-w64 cross builds of the
-# add-in, and Wine (64-bit and 32-bit) to run the Windows tests.
+# add-in, Wine (64-bit and 32-bit) to run the Windows tests, and clang with
+# its sanitizer and libFuzzer runtimes for the clang sanitizer builds.
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -24,6 +25,8 @@ if [ "${1:-all}" != native ]; then
     wine
     wine64
     wine32:i386
+    clang
+    libclang-rt-14-dev
 "
 fi
 
