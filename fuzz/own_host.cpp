@@ -231,16 +231,19 @@ void OwnHost::FillArray(LPXLOPER12 result) {
     result->val.array.columns = columns;
 }
 
-// A record of another kind than the one asked for.
-void OwnHost::FillOtherKind(LPXLOPER12 result, bool arrayAllowed) {
+// A record of another kind than `asked`, the kind the caller asked for.
+void OwnHost::FillOtherKind(LPXLOPER12 result, uint32_t asked) {
     std::memset(result, 0, sizeof *result);
-    switch (input_->Choice(arrayAllowed ? 6 : 5)) {
-        case 0: result->xltype = xltypeNum; result->val.num = input_->Double(); break;
-        case 1: result->xltype = xltypeStr; result->val.str = NewText(u"1", 1); break;
-        case 2: result->xltype = xltypeErr; result->val.err = ErrorCode(*input_); break;
-        case 3: result->xltype = xltypeBool; result->val.xbool = 1; break;
-        case 4: result->xltype = xltypeNil; break;
-        default: FillArray(result); break;
+    const uint32_t kinds[] = {xltypeNum, xltypeStr, xltypeErr, xltypeBool, xltypeNil, xltypeMulti};
+    uint32_t kind = kinds[input_->Choice(sizeof kinds / sizeof kinds[0])];
+    if (kind == asked) kind = xltypeNil;
+    switch (kind) {
+        case xltypeNum: result->xltype = xltypeNum; result->val.num = input_->Double(); break;
+        case xltypeStr: result->xltype = xltypeStr; result->val.str = NewText(u"1", 1); break;
+        case xltypeErr: result->xltype = xltypeErr; result->val.err = ErrorCode(*input_); break;
+        case xltypeBool: result->xltype = xltypeBool; result->val.xbool = 1; break;
+        case xltypeMulti: FillArray(result); break;
+        default: result->xltype = xltypeNil; break;
     }
 }
 
@@ -285,7 +288,7 @@ int OwnHost::ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
             code = kFailureCodes[input_->Choice(sizeof kFailureCodes / sizeof kFailureCodes[0])];
             break;
         case Answer::OtherKind:
-            FillOtherKind(result, target != xltypeMulti);
+            FillOtherKind(result, static_cast<uint32_t>(target));
             break;
         case Answer::Unfilled:
             FUZZ_CHECK(result->xltype != kPaintedType,
@@ -308,7 +311,7 @@ int OwnHost::ServeGetName(LPXLOPER12 result) {
         case Answer::Failed:
             return xlretFailed;
         case Answer::OtherKind:
-            FillOtherKind(result, true);
+            FillOtherKind(result, xltypeStr);
             return xlretSuccess;
         case Answer::Unfilled:
             FUZZ_CHECK(result->xltype != kPaintedType,

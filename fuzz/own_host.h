@@ -67,7 +67,7 @@ private:
     void* NewBlock(size_t bytes);
     XCHAR* NewText(const char16_t* text, size_t length);
     void FillArray(LPXLOPER12 result);
-    void FillOtherKind(LPXLOPER12 result, bool arrayAllowed);
+    void FillOtherKind(LPXLOPER12 result, uint32_t asked);
     void GiveBack(void* block);
     int ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result);
     int ServeGetName(LPXLOPER12 result);
