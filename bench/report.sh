@@ -1,0 +1,14 @@
+#!/bin/bash
+# Builds the optimised release preset and prints one markdown table of
+# measurements and ratios, all taken in this run: every Google Benchmark
+# binary in build/release/bench, the command line's batch mode against the
+# plain python script bench/plain_formulas.py, batch mode on all cores
+# against one, and sheet loading at two sizes. Generated inputs go to
+# build/bench-inputs. Takes a few minutes; not part of the test command.
+set -eu -o pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+exec /usr/bin/python3 bench/report.py build/release build/bench-inputs
