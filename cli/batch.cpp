@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <istream>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <string>
@@ -22,32 +27,125 @@ namespace {
 // four bytes each are kept, enough to tell so; the rest is skipped.
 constexpr size_t kKeptLineBytes = 4 * (kMaxFormulaCharacters + 1);
 // Lines read ahead for each job before a chunk is evaluated.
-constexpr size_t kLinesPerJob = 512;
+constexpr size_t kLinesPerJob = 2048;
+// Input taken from the stream at most at once.
+constexpr size_t kBlockBytes = size_t{1} << 16;
 
-// One line without its line feed and a trailing carriage return; false at
-// the end of the input.
-bool ReadLine(std::streambuf& buffer, std::string& line) {
-    line.clear();
-    bool any = false;
-    bool cut = false;
-    for (;;) {
-        const int c = buffer.sbumpc();
-        if (c == std::char_traits<char>::eof()) break;
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < kKeptLineBytes) {
-            line.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
+// Lines from a stream, taken from it in blocks of what is at hand, so that
+// no read waits for more input than one line needs.
+class LineReader {
+public:
+    explicit LineReader(std::streambuf& in) : in_(in), block_(kBlockBytes) {}
+
+    // One line without its line feed and a trailing carriage return; false
+    // at the end of the input.
+    bool Next(std::string& line) {
+        line.clear();
+        bool any = false;
+        bool cut = false;
+        for (;;) {
+            if (at_ == size_ && !Fill()) break;
+            any = true;
+            const char* start = block_.data() + at_;
+            const size_t left = size_ - at_;
+            const auto* feed = static_cast<const char*>(std::memchr(start, '\n', left));
+            const size_t length = feed != nullptr ? static_cast<size_t>(feed - start) : left;
+            const size_t room = kKeptLineBytes - line.size();
+            if (length > room) cut = true;
+            line.append(start, std::min(length, room));
+            at_ += length;
+            if (feed != nullptr) {
+                ++at_;
+                break;
+            }
+        }
+        if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+        return any;
+    }
+
+    // Whether reading on could wait for input that has not arrived yet (or
+    // the input has ended).
+    bool WouldWait() { return at_ == size_ && in_.in_avail() <= 0; }
+
+private:
+    // Takes what the stream holds at hand, or waits for some; false at the
+    // end of the input.
+    bool Fill() {
+        at_ = size_ = 0;
+        std::streamsize ready = in_.in_avail();
+        if (ready <= 0) {
+            if (in_.sgetc() == std::char_traits<char>::eof()) return false;
+            ready = std::max<std::streamsize>(1, in_.in_avail());
+        }
+        const std::streamsize got =
+            in_.sgetn(block_.data(), std::min(ready, static_cast<std::streamsize>(block_.size())));
+        size_ = got > 0 ? static_cast<size_t>(got) : 0;
+        return size_ > 0;
+    }
+
+    std::streambuf& in_;
+    std::vector<char> block_;
+    size_t at_ = 0;
+    size_t size_ = 0;
+};
+
+// Threads kept for the whole batch that run each chunk's work beside the
+// calling thread.
+class Helpers {
+public:
+    explicit Helpers(size_t count) {
+        threads_.reserve(count);
+        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+    }
+    ~Helpers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Runs `work` on every helper and on the calling thread; returns when
+    // all have returned.
+    void Run(const std::function<void()>& work) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            work_ = &work;
+            running_ = threads_.size();
+            ++round_;
+        }
+        start_.notify_all();
+        work();
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    void Serve() {
+        size_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            start_.wait(lock, [&] { return quit_ || round_ != seen; });
+            if (quit_) return;
+            seen = round_;
+            const std::function<void()>& work = *work_;
+            lock.unlock();
+            work();
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
         }
     }
-    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-    return any;
-}
 
-// Whether reading on could wait for input that has not arrived yet (or the
-// input has ended).
-bool InputWouldWait(std::streambuf& buffer) { return buffer.in_avail() <= 0; }
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_;
+    std::condition_variable done_;
+    const std::function<void()>* work_ = nullptr;
+    size_t running_ = 0;
+    size_t round_ = 0;
+    bool quit_ = false;
+};
 
 struct Line {
     std::string text;
@@ -80,7 +178,8 @@ bool CallsOnlyThreadSafe(const Node& node, const std::vector<std::u16string>& th
 // that formula's failure, and the next line is evaluated as usual.
 void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, Line& line) {
     try {
-        line.output = DisplayText(EvaluateCell(host, line.parsed.root), settings.raw);
+        line.output.clear();
+        AppendDisplayText(EvaluateCell(host, line.parsed.root), settings.raw, line.output);
     } catch (const std::bad_alloc&) {
         line.output.clear();
         line.error = "not enough memory to evaluate this formula";
@@ -93,7 +192,7 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
     line.output.clear();
     line.error.clear();
     line.deferred = false;
-    line.parsed = ParseFormula(line.text, settings.references);
+    ParseFormula(line.text, settings.references, line.parsed);
     if (!line.parsed.ok) {
         line.error = FormulaErrorText(line.parsed.error);
         return;
@@ -111,23 +210,22 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
 // thread-safe functions run on the extra threads; the others are evaluated
 // afterwards on the calling thread, in order.
 void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>& threadSafe,
-                   std::vector<Line>& lines, size_t count) {
-    const size_t threads = std::min<size_t>(settings.jobs, count);
-    if (threads <= 1) {
+                   Helpers* helpers, std::vector<Line>& lines, size_t count) {
+    if (helpers == nullptr || count <= 1) {
         for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, lines[i]);
         return;
     }
+    // Lines are taken a few at a time: fewer claims, and neighbours share
+    // cache lines.
+    constexpr size_t kLinesPerClaim = 16;
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-            ParseLine(host, settings, &threadSafe, lines[i]);
+    const std::function<void()> work = [&] {
+        for (size_t first; (first = next.fetch_add(kLinesPerClaim, std::memory_order_relaxed)) < count;) {
+            const size_t last = std::min(count, first + kLinesPerClaim);
+            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, lines[i]);
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    helpers->Run(work);
     for (size_t i = 0; i < count; ++i) {
         if (lines[i].deferred) EvaluateParsed(host, settings, lines[i]);
     }
@@ -141,6 +239,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     if (buffer == nullptr) return 0;
     const size_t chunkLines = kLinesPerJob * std::max(1u, settings.jobs);
     std::vector<Line> lines(chunkLines);
+    LineReader reader(*buffer);
+    std::unique_ptr<Helpers> helpers;
+    if (settings.jobs > 1) helpers = std::make_unique<Helpers>(settings.jobs - 1);
     std::string results;
     const std::vector<std::u16string> threadSafe = ThreadSafeNames(host);
     int status = 0;
@@ -151,19 +252,19 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         size_t count = 0;
         bool wait = false;
         while (count < chunkLines) {
-            if (!ReadLine(*buffer, lines[count].text)) {
+            if (!reader.Next(lines[count].text)) {
                 ended = true;
                 break;
             }
             // A byte-order mark may open the input.
             if (number + count == 0 && lines[0].text.rfind("\xEF\xBB\xBF", 0) == 0) lines[0].text.erase(0, 3);
             ++count;
-            if (InputWouldWait(*buffer)) {
+            if (reader.WouldWait()) {
                 wait = true;
                 break;
             }
         }
-        EvaluateChunk(host, settings, threadSafe, lines, count);
+        EvaluateChunk(host, settings, threadSafe, helpers.get(), lines, count);
         results.clear();
         for (size_t i = 0; i < count; ++i) {
             Line& line = lines[i];

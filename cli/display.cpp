@@ -1,7 +1,9 @@
 #include "display.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "text.h"
 
@@ -12,8 +14,6 @@ namespace {
 constexpr int kSignificantDigits = 15;
 constexpr int kFirstFixedExponent = -5;
 constexpr int kLastFixedExponent = 14;
-// A double has at most 767 significant decimal digits: with that many the
-// scientific form is exact.
 constexpr int kExactFractionDigits = 766;
 
 std::string ErrorValueText(int32_t code) {
@@ -22,12 +22,13 @@ std::string ErrorValueText(int32_t code) {
     return text.empty() ? "#VALUE!" : vhost::Utf16ToUtf8(text);
 }
 
-std::string ArrayText(const vhost::Value& array, bool raw) {
+void AppendArrayText(const vhost::Value& array, bool raw, std::string& out) {
     if (array.rows <= 0 || array.columns <= 0 ||
         array.elements.size() != static_cast<size_t>(array.rows) * static_cast<size_t>(array.columns)) {
-        return "#VALUE!";
+        out += "#VALUE!";
+        return;
     }
-    std::string out = "{";
+    out.push_back('{');
     for (size_t i = 0; i < array.elements.size(); ++i) {
         if (i > 0) out.push_back(i % static_cast<size_t>(array.columns) == 0 ? ';' : ',');
         const vhost::Value& e = array.elements[i];
@@ -36,72 +37,102 @@ std::string ArrayText(const vhost::Value& array, bool raw) {
         } else if (e.kind == vhost::Kind::Array || e.kind == vhost::Kind::Reference) {
             out += "#VALUE!";  // arrays hold no arrays
         } else {
-            out += DisplayText(e, raw);
+            AppendDisplayText(e, raw, out);
         }
     }
     out.push_back('}');
-    return out;
+}
+
+// The first 15 significant decimal digits of x > 0, rounded half away from
+// zero on its exact value, and the decimal exponent of the first.
+void SignificantDigits(double x, char (&digits)[kSignificantDigits], int& exponent) {
+    // Two digits more, correctly rounded, decide the rounding unless they
+    // read 50: then the exact value lies within 0.005 units of the 15th
+    // digit of a half, and its exact expansion decides.
+    constexpr int kGuarded = kSignificantDigits + 2;
+    char shown[kGuarded + 16];
+    auto written = std::to_chars(shown, shown + sizeof shown, x, std::chars_format::scientific, kGuarded - 1);
+    const char* fraction = shown + 2;
+    const char* e = shown + kGuarded + 2;
+    bool up = fraction[kSignificantDigits - 1] >= '5';
+    if (fraction[kSignificantDigits - 1] == '5' && fraction[kSignificantDigits] == '0') {
+        // A double has at most 767 significant decimal digits: with that
+        // many the scientific form is exact.
+        char exact[kExactFractionDigits + 16];
+        written = std::to_chars(exact, exact + sizeof exact, x, std::chars_format::scientific, kExactFractionDigits);
+        up = exact[2 + kSignificantDigits - 1] >= '5';
+        fraction = exact + 2;
+        e = exact + 2 + kExactFractionDigits + 1;
+        digits[0] = exact[0];
+    } else {
+        digits[0] = shown[0];
+    }
+    std::copy(fraction, fraction + kSignificantDigits - 1, digits + 1);
+    if (*e == '+') ++e;
+    std::from_chars(e, written.ptr, exponent);
+    if (!up) return;
+    int i = kSignificantDigits - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits[0] = '1';  // 9.99...95 became 10.0
+        ++exponent;
+    }
 }
 
 }  // namespace
 
-std::string CellNumberText(double x) {
-    if (!std::isfinite(x)) return "#NUM!";
-    if (x == 0) return "0";
-    char exact[kExactFractionDigits + 16];
-    const auto written =
-        std::to_chars(exact, exact + sizeof exact, std::fabs(x), std::chars_format::scientific, kExactFractionDigits);
-    // exact holds d.ddd...e±XXX
-    std::string digits(1, exact[0]);
-    digits.append(exact + 2, exact + 2 + kExactFractionDigits);
-    int exponent = 0;
-    const char* e = exact + 2 + kExactFractionDigits + 1;
-    if (*e == '+') ++e;
-    std::from_chars(e, written.ptr, exponent);
-
-    const bool up = digits[kSignificantDigits] >= '5';
-    digits.resize(kSignificantDigits);
-    if (up) {
-        int i = kSignificantDigits - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-        if (i >= 0) {
-            ++digits[static_cast<size_t>(i)];
-        } else {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
-            ++exponent;
-        }
+void AppendCellNumberText(double x, std::string& out) {
+    if (!std::isfinite(x)) {
+        out += "#NUM!";
+        return;
     }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    if (x == 0) {
+        out.push_back('0');
+        return;
+    }
+    char digits[kSignificantDigits];
+    int exponent = 0;
+    SignificantDigits(std::fabs(x), digits, exponent);
+    size_t count = kSignificantDigits;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const std::string_view shown(digits, count);
 
-    std::string out = x < 0 ? "-" : "";
+    if (x < 0) out.push_back('-');
     if (exponent >= kFirstFixedExponent && exponent <= kLastFixedExponent) {
         if (exponent < 0) {
             out += "0.";
             out.append(static_cast<size_t>(-exponent - 1), '0');
-            out += digits;
+            out += shown;
         } else {
             const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-            if (digits.size() <= integerDigits) {
-                out += digits;
-                out.append(integerDigits - digits.size(), '0');
+            if (count <= integerDigits) {
+                out += shown;
+                out.append(integerDigits - count, '0');
             } else {
-                out.append(digits, 0, integerDigits);
+                out += shown.substr(0, integerDigits);
                 out.push_back('.');
-                out.append(digits, integerDigits, std::string::npos);
+                out += shown.substr(integerDigits);
             }
         }
-        return out;
+        return;
     }
     out.push_back(digits[0]);
-    if (digits.size() > 1) {
+    if (count > 1) {
         out.push_back('.');
-        out.append(digits, 1, std::string::npos);
+        out += shown.substr(1);
     }
     out += exponent < 0 ? "E-" : "E+";
     const int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) out.push_back('0');
-    out += std::to_string(magnitude);
+    char number[8];
+    out.append(number, std::to_chars(number, number + sizeof number, magnitude).ptr);
+}
+
+std::string CellNumberText(double x) {
+    std::string out;
+    AppendCellNumberText(x, out);
     return out;
 }
 
@@ -123,25 +154,41 @@ std::string QuotedText(const std::u16string& text) {
     return out;
 }
 
-std::string DisplayText(const vhost::Value& value, bool raw) {
+void AppendDisplayText(const vhost::Value& value, bool raw, std::string& out) {
     switch (value.kind) {
         case vhost::Kind::Number:
-            return raw ? RawNumberText(value.number) : CellNumberText(value.number);
+            if (raw) {
+                out += RawNumberText(value.number);
+            } else {
+                AppendCellNumberText(value.number, out);
+            }
+            return;
         case vhost::Kind::Text:
-            return vhost::Utf16ToUtf8(value.text);
+            out += vhost::Utf16ToUtf8(value.text);
+            return;
         case vhost::Kind::Boolean:
-            return value.boolean ? "TRUE" : "FALSE";
+            out += value.boolean ? "TRUE" : "FALSE";
+            return;
         case vhost::Kind::Error:
-            return ErrorValueText(value.error);
+            out += ErrorValueText(value.error);
+            return;
         case vhost::Kind::Array:
-            return ArrayText(value, raw);
+            AppendArrayText(value, raw, out);
+            return;
         case vhost::Kind::Missing:
         case vhost::Kind::Empty:
-            return "0";
+            out.push_back('0');
+            return;
         case vhost::Kind::Reference:
             break;
     }
-    return "#VALUE!";
+    out += "#VALUE!";
+}
+
+std::string DisplayText(const vhost::Value& value, bool raw) {
+    std::string out;
+    AppendDisplayText(value, raw, out);
+    return out;
 }
 
 std::string ConstantText(const vhost::Value& value) {

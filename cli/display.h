@@ -14,6 +14,8 @@ namespace voltaryx {
 // 6.98E-15 otherwise; negative zero shows as 0 and a number that is not
 // finite as #NUM!.
 std::string CellNumberText(double x);
+// The same appended to `out`.
+void AppendCellNumberText(double x, std::string& out);
 // The shortest decimal that reads back to the same double; inf, -inf, nan.
 std::string RawNumberText(double x);
 // A text in double quotes, quotes inside doubled, in UTF-8.
@@ -22,6 +24,8 @@ std::string QuotedText(const std::u16string& text);
 // TRUE and FALSE, arrays as {1,2;3,4} with their texts quoted, an empty or
 // omitted value as 0.
 std::string DisplayText(const vhost::Value& value, bool raw);
+// The same appended to `out`.
+void AppendDisplayText(const vhost::Value& value, bool raw, std::string& out);
 // A constant as a formula spells it: like the raw display, with texts in
 // quotes.
 std::string ConstantText(const vhost::Value& value);

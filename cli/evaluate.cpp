@@ -4,29 +4,51 @@
 
 namespace voltaryx {
 
-vhost::Value Evaluate(vhost::Host& host, const Node& node) {
+namespace {
+
+// The argument lists of the calls being evaluated on this thread, one per
+// depth of nesting, kept from formula to formula so that their buffers serve
+// again.
+constexpr size_t kKeptArgumentLists = kMaxNestedCalls + 1;
+
+void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, vhost::Value& out) {
     switch (node.kind) {
         case NodeKind::Constant:
-            return node.value;
-        case NodeKind::Omitted:
-            return vhost::Value::Missing();
         case NodeKind::Reference:
-            // Passed on as a reference: the called function decides how
-            // it takes the cells.
-            return node.value;
+            // A reference is passed on as one: the called function decides
+            // how it takes the cells.
+            out = node.value;
+            return;
+        case NodeKind::Omitted:
+            out = vhost::Value::Missing();
+            return;
         case NodeKind::Call: {
-            std::vector<vhost::Value> arguments;
-            arguments.reserve(node.arguments.size());
-            for (const Node& argument : node.arguments) arguments.push_back(Evaluate(host, argument));
-            return host.Call(node.name, arguments);
+            thread_local std::vector<std::vector<vhost::Value>> kept(kKeptArgumentLists);
+            std::vector<vhost::Value> deeper;
+            std::vector<vhost::Value>& arguments = depth < kept.size() ? kept[depth] : deeper;
+            arguments.resize(node.arguments.size());
+            for (size_t i = 0; i < node.arguments.size(); ++i) {
+                EvaluateInto(host, node.arguments[i], depth + 1, arguments[i]);
+            }
+            out = host.Call(node.name, arguments);
+            return;
         }
     }
-    return vhost::Value::Error(xlerrValue);
+    out = vhost::Value::Error(xlerrValue);
+}
+
+}  // namespace
+
+vhost::Value Evaluate(vhost::Host& host, const Node& node) {
+    vhost::Value value;
+    EvaluateInto(host, node, 0, value);
+    return value;
 }
 
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
     // A formula that is only a reference shows what the cells hold.
-    return host.Dereference(Evaluate(host, node));
+    vhost::Value value = Evaluate(host, node);
+    return value.kind == vhost::Kind::Reference ? host.Dereference(value) : value;
 }
 
 bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,

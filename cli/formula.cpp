@@ -46,18 +46,29 @@ std::string CharacterText(const std::u16string& character) {
     return "'" + vhost::Utf16ToUtf8(character) + "'";
 }
 
+std::string TooLongText() { return "formula longer than " + std::to_string(kMaxFormulaCharacters) + " characters"; }
+
 // The formula as UTF-16 through the host's codec, no longer than a formula
 // may be. The codec reads malformed UTF-8 (stray or missing continuation
 // bytes, overlong forms, surrogates, values past U+10FFFF) as U+FFFD or as
 // another character; either way the character's own UTF-8 form differs from
 // the bytes it was read from.
-bool Decode(const std::string& utf8, std::u16string& out, FormulaError& error) {
-    out = vhost::Utf8ToUtf16(utf8);
+bool Decode(std::string_view utf8, std::u16string& out, FormulaError& error) {
+    // Plain ASCII, as most formulas are, is its own UTF-16.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (utf8.size() > kMaxFormulaCharacters) {
+            error = {kMaxFormulaCharacters + 1, TooLongText()};
+            return false;
+        }
+        out.assign(utf8.begin(), utf8.end());
+        return true;
+    }
+    out = vhost::Utf8ToUtf16(std::string(utf8));
     size_t byte = 0;
     for (size_t at = 0; at < out.size();) {
         const size_t units = CharacterUnits(out, at);
         if (at + units > kMaxFormulaCharacters) {
-            error = {at + 1, "formula longer than " + std::to_string(kMaxFormulaCharacters) + " characters"};
+            error = {at + 1, TooLongText()};
             return false;
         }
         const std::string bytes = vhost::Utf16ToUtf8(out.substr(at, units));
@@ -88,8 +99,8 @@ public:
     bool Argument(Node& root) {
         SkipSpaces();
         if (Peek() == kEnd) {
-            root.kind = NodeKind::Omitted;
-            root.position = Here();
+            Start(root, NodeKind::Omitted);
+            root.arguments.clear();
             return true;
         }
         // An argument stands inside the call of the function form.
@@ -112,23 +123,46 @@ private:
         return false;
     }
 
+    // A node read afresh into storage that may hold an earlier formula's
+    // node: what it held is dropped, its buffers are kept for reuse. The
+    // caller sets `arguments`.
+    void Start(Node& node, NodeKind kind) {
+        node.kind = kind;
+        node.name.clear();
+        Clear(node.value);
+        node.position = Here();
+    }
+    static void Clear(vhost::Value& value) {
+        value.kind = vhost::Kind::Empty;
+        value.number = 0;
+        value.boolean = false;
+        value.error = 0;
+        value.text.clear();
+        value.rows = value.columns = 0;
+        value.elements.clear();
+        value.areas.clear();
+        value.sheet = {};
+    }
+
     // `depth` is the number of calls around the expression.
     bool Expression(Node& out, int depth) {
         SkipSpaces();
-        out.position = Here();
+        Start(out, NodeKind::Constant);
         const char32_t c = Peek();
-        if (c == U'{') return ArrayConstant(out);
-        if (c == kEnd || c == U',' || c == U')') return Fail(Here(), "expected a value");
         if (IsNameStart(c)) {
             const size_t start = Here();
-            std::u16string name = Name();
+            Name(name_);
             SkipSpaces();
-            if (Peek() == U'(') return Call(out, std::move(name), start, depth);
-            if (Boolean(name, out.value)) return true;
+            if (Peek() == U'(') return Call(out, start, depth);
+            out.arguments.clear();
+            if (Boolean(name_, out.value)) return true;
             vhost::Area cell;
-            if (CellName(name, cell)) return Reference(out, cell, start, name);
-            return Fail(Here(), "expected '(' after '" + NarrowName(name) + "'");
+            if (CellName(name_, cell)) return Reference(out, cell, start, name_);
+            return Fail(Here(), "expected '(' after '" + NarrowName(name_) + "'");
         }
+        out.arguments.clear();
+        if (c == U'{') return ArrayConstant(out);
+        if (c == kEnd || c == U',' || c == U')') return Fail(Here(), "expected a value");
         return Scalar(out.value, false);
     }
 
@@ -141,7 +175,8 @@ private:
         if (IsDigit(c) || c == U'.' || c == U'+' || c == U'-') return Number(out);
         if (insideArray && IsNameStart(c)) {
             const size_t start = Here();
-            if (Boolean(Name(), out)) return true;
+            Name(name_);
+            if (Boolean(name_, out)) return true;
             return Fail(start, "expected a number, text, boolean or error value in the array");
         }
         if (insideArray && (c == kEnd || c == U',' || c == U';' || c == U'}' || c == U'{')) {
@@ -161,7 +196,7 @@ private:
             SkipSpaces();
             const size_t second = Here();
             vhost::Area corner;
-            if (!IsNameStart(Peek()) || !CellName(Name(), corner)) {
+            if (!IsNameStart(Peek()) || !CellName(Name(name_), corner)) {
                 return Fail(second, "expected a cell after ':'");
             }
             area.firstRow = std::min(area.firstRow, corner.firstRow);
@@ -175,50 +210,53 @@ private:
         return true;
     }
 
-    std::u16string Name() {
-        std::u16string name;
-        while (IsNameCharacter(Peek())) name.push_back(static_cast<char16_t>(text_[at_++]));
+    const std::u16string& Name(std::u16string& name) {
+        const size_t start = at_;
+        while (IsNameCharacter(Peek())) ++at_;
+        name.assign(text_, start, at_ - start);
         return name;
     }
 
     static std::string NarrowName(const std::u16string& name) { return std::string(name.begin(), name.end()); }
 
+    // `out` is empty, as Start leaves a value and as a new array element is.
     static bool Boolean(const std::u16string& name, vhost::Value& out) {
-        if (vhost::SameNameIgnoringCase(name, u"TRUE")) {
-            out = vhost::Value::Boolean(true);
-            return true;
-        }
-        if (vhost::SameNameIgnoringCase(name, u"FALSE")) {
-            out = vhost::Value::Boolean(false);
-            return true;
-        }
-        return false;
+        const bool isTrue = vhost::SameNameIgnoringCase(name, u"TRUE");
+        if (!isTrue && !vhost::SameNameIgnoringCase(name, u"FALSE")) return false;
+        out.kind = vhost::Kind::Boolean;
+        out.boolean = isTrue;
+        return true;
     }
 
-    bool Call(Node& out, std::u16string name, size_t start, int depth) {
+    // The call of the name just read; the argument nodes already in `out`
+    // are read over, and those left over dropped.
+    bool Call(Node& out, size_t start, int depth) {
         if (depth >= kMaxNestedCalls) {
             return Fail(start, "more than " + std::to_string(kMaxNestedCalls) + " nested calls");
         }
         out.kind = NodeKind::Call;
-        out.name = std::move(name);
+        out.name = name_;
         out.position = start;
         ++at_;  // '('
         SkipSpaces();
-        if (Peek() == U')') {
-            ++at_;
-            return true;
-        }
+        size_t count = 0;
+        const bool ok = Peek() == U')' ? (++at_, true) : Arguments(out.arguments, count, depth);
+        out.arguments.resize(count);
+        return ok;
+    }
+
+    bool Arguments(std::vector<Node>& arguments, size_t& count, int depth) {
         for (;;) {
-            Node argument;
+            if (count == arguments.size()) arguments.emplace_back();
+            Node& argument = arguments[count++];
             SkipSpaces();
             if (Peek() == kEnd) return Fail(Here(), "expected ')'");
             if (Peek() == U',' || Peek() == U')') {
-                argument.kind = NodeKind::Omitted;
-                argument.position = Here();
+                Start(argument, NodeKind::Omitted);
+                argument.arguments.clear();
             } else if (!Expression(argument, depth + 1)) {
                 return false;
             }
-            out.arguments.push_back(std::move(argument));
             SkipSpaces();
             const char32_t c = Peek();
             ++at_;
@@ -275,7 +313,8 @@ private:
         if (text.size() > kMaxTextCharacters) {
             return Fail(start, "text longer than " + std::to_string(kMaxTextCharacters) + " characters");
         }
-        out = vhost::Value::Text(std::move(text));
+        out.kind = vhost::Kind::Text;
+        out.text = std::move(text);
         return true;
     }
 
@@ -284,7 +323,8 @@ private:
             const std::u16string name = vhost::ErrorText(code);
             if (vhost::SameNameIgnoringCase(text_.substr(at_, name.size()), name)) {
                 at_ += name.size();
-                out = vhost::Value::Error(code);
+                out.kind = vhost::Kind::Error;
+                out.error = code;
                 return true;
             }
         }
@@ -293,7 +333,8 @@ private:
 
     bool Number(vhost::Value& out) {
         const size_t start = Here();
-        std::string literal;
+        std::string& literal = literal_;
+        literal.clear();
         if (Peek() == U'+' || Peek() == U'-') {
             if (Peek() == U'-') literal.push_back('-');
             const char32_t sign = text_[at_++];
@@ -354,7 +395,8 @@ private:
         } else if (result.ec != std::errc() || result.ptr != last) {
             return Fail(start, "expected a number");
         }
-        out = vhost::Value::Number(value);
+        out.kind = vhost::Kind::Number;
+        out.number = value;
         return true;
     }
 
@@ -362,20 +404,23 @@ private:
     bool references_;
     size_t at_ = 0;
     FormulaError error_;
+    std::u16string name_;    // the name last read
+    std::string literal_;    // the number being read, for from_chars
 };
 
 template <typename Method>
-Parsed Parse(const std::string& utf8, Method method, bool references) {
-    Parsed parsed;
-    std::u16string text;
-    if (!Decode(utf8, text, parsed.error)) return parsed;
-    Parser parser(text, references);
-    parsed.ok = (parser.*method)(parsed.root);
-    if (!parsed.ok) {
-        parsed.error = parser.Error();
-        parsed.root = Node();
+void Parse(std::string_view utf8, Method method, bool references, Parsed& parsed) {
+    parsed.ok = false;
+    parsed.error = FormulaError();
+    // The decoded text of the formula read last on this thread: its buffer
+    // serves the next.
+    thread_local std::u16string text;
+    if (Decode(utf8, text, parsed.error)) {
+        Parser parser(text, references);
+        parsed.ok = (parser.*method)(parsed.root);
+        if (!parsed.ok) parsed.error = parser.Error();
     }
-    return parsed;
+    if (!parsed.ok) parsed.root = Node();
 }
 
 // A1 or A1:B10.
@@ -397,10 +442,20 @@ std::string ReferenceText(const vhost::Value& reference) {
 
 }  // namespace
 
-Parsed ParseFormula(const std::string& utf8, bool references) { return Parse(utf8, &Parser::Formula, references); }
+Parsed ParseFormula(const std::string& utf8, bool references) {
+    Parsed parsed;
+    Parse(utf8, &Parser::Formula, references, parsed);
+    return parsed;
+}
+
+void ParseFormula(std::string_view utf8, bool references, Parsed& parsed) {
+    Parse(utf8, &Parser::Formula, references, parsed);
+}
 
 Parsed ParseArgument(const std::string& utf8, bool references) {
-    return Parse(utf8, &Parser::Argument, references);
+    Parsed parsed;
+    Parse(utf8, &Parser::Argument, references, parsed);
+    return parsed;
 }
 
 bool CellName(const std::u16string& name, vhost::Area& cell) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value.h"
@@ -48,6 +49,9 @@ struct Parsed {
 // read only when `references` is set (a sheet is loaded); otherwise one is
 // an error of the formula.
 Parsed ParseFormula(const std::string& utf8, bool references = false);
+// The same into `parsed`, whose storage from an earlier formula is reused:
+// for reading many formulas one after another.
+void ParseFormula(std::string_view utf8, bool references, Parsed& parsed);
 // One argument of the function form: an expression without '='; an empty
 // text is an omitted argument.
 Parsed ParseArgument(const std::string& utf8, bool references = false);
