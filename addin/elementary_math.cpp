@@ -1,5 +1,9 @@
 #include "elementary_math.h"
 
+#include "elementary_fast.h"
+#include "elementary_pair.h"
+#include "elementary_reduction.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -7,58 +11,6 @@
 namespace elementary {
 
 namespace {
-
-// A value carried as the unevaluated sum hi + lo of two doubles, |lo| at
-// most half an ulp of hi, so that hi is the value rounded to a double.
-struct Pair {
-    double hi;
-    double lo;
-};
-
-// a + b exactly as a pair (Knuth).
-Pair TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// a + b exactly as a pair when |a| >= |b| or a is zero (Dekker).
-Pair FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// a * b exactly as a pair (Dekker), without fused operations.
-Pair TwoProduct(double a, double b) {
-    constexpr double kSplit = 134217729.0;  // 2^27 + 1
-    const double p = a * b;
-    const double ca = kSplit * a;
-    const double ah = ca - (ca - a);
-    const double al = a - ah;
-    const double cb = kSplit * b;
-    const double bh = cb - (cb - b);
-    const double bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
-}
-
-Pair Add(Pair a, Pair b) {
-    Pair s = TwoSum(a.hi, b.hi);
-    const Pair t = TwoSum(a.lo, b.lo);
-    s = FastTwoSum(s.hi, s.lo + t.hi);
-    return FastTwoSum(s.hi, s.lo + t.lo);
-}
-
-Pair Negate(Pair a) { return {-a.hi, -a.lo}; }
-
-Pair Mul(Pair a, Pair b) {
-    const Pair p = TwoProduct(a.hi, b.hi);
-    return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-Pair Mul(Pair a, double b) {
-    const Pair p = TwoProduct(a.hi, b);
-    return FastTwoSum(p.hi, p.lo + a.lo * b);
-}
 
 Pair Div(Pair a, double b) {
     const double q = a.hi / b;
@@ -73,14 +25,6 @@ Pair Div(Pair a, Pair b) {
     r = Add(r, Negate(Mul(b, q2)));
     const double q3 = r.hi / b.hi;
     return Add(FastTwoSum(q1, q2), Pair{q3, 0});
-}
-
-// sqrt(h) as a pair: the root rounded, and the first Newton correction.
-Pair Sqrt(double h) {
-    const double s = std::sqrt(h);
-    if (s == 0) return {s, 0};
-    const Pair p = TwoProduct(s, s);
-    return FastTwoSum(s, ((h - p.hi) - p.lo) / (2 * s));
 }
 
 // pi/2 and ln 2 as sums of doubles, each the nearest to what the ones
@@ -100,7 +44,7 @@ constexpr Pair kHalfPi = {kHalfPi1, kHalfPi2};
 constexpr double kTiny = 1.0 / 67108864;  // 2^-26
 
 // Beyond this the multiple of pi/2 no longer fits the exact products of the
-// reduction.
+// reduction, and the bits of 2/pi take its place.
 constexpr double kLargestReduced = 1e6;
 
 // The series below are summed from their last term to their first (Horner);
@@ -249,23 +193,36 @@ double Sin(double x) {
     const double magnitude = std::fabs(x);
     if (!(magnitude < std::numeric_limits<double>::infinity())) return x - x;  // NaN
     if (magnitude < kTiny) return x;
-    if (magnitude >= kLargestReduced) return std::sin(x);
-    // x - k pi/2: x - k kHalfPi1 is exact near the multiple; the rest is
-    // gathered with its rounding errors.
-    const double k = std::nearbyint(x / kHalfPi1);
+    double fastResult;
+    if (fast::Decide(fast::SinApproximation(x), fastResult)) return fastResult;
+    double k;
     Pair r = {x, 0};
-    if (k != 0) {
-        const Pair p1 = TwoProduct(k, kHalfPi1);
-        const Pair p2 = TwoProduct(k, kHalfPi2);
-        const Pair p3 = TwoProduct(k, kHalfPi3);
-        double s = x - p1.hi;
-        double e = 0;
-        for (double term : {-p1.lo, -p2.hi, -p2.lo, -p3.hi, -p3.lo, -(k * kHalfPi4)}) {
-            const Pair sum = TwoSum(s, term);
-            s = sum.hi;
-            e += sum.lo;
+    if (magnitude < kLargestReduced) {
+        // x - k pi/2: x - k kHalfPi1 is exact near the multiple; the rest
+        // is gathered with its rounding errors.
+        k = std::nearbyint(x / kHalfPi1);
+        if (k != 0) {
+            const Pair p1 = TwoProduct(k, kHalfPi1);
+            const Pair p2 = TwoProduct(k, kHalfPi2);
+            const Pair p3 = TwoProduct(k, kHalfPi3);
+            double s = x - p1.hi;
+            double e = 0;
+            for (double term : {-p1.lo, -p2.hi, -p2.lo, -p3.hi, -p3.lo, -(k * kHalfPi4)}) {
+                const Pair sum = TwoSum(s, term);
+                s = sum.hi;
+                e += sum.lo;
+            }
+            r = FastTwoSum(s, e);
         }
-        r = FastTwoSum(s, e);
+    } else {
+        // x = (256 n + j + f) pi/128 = (4 n + k) pi/2 + (j - 64 k + f) pi/128
+        // with k the nearest quarter turn.
+        const Reduced reduced = ReduceLarge(x);
+        const int quarter = (reduced.j + 32) / 64;
+        k = quarter;
+        Pair turns = TwoSum(reduced.j - 64.0 * quarter, reduced.f.hi);
+        turns = FastTwoSum(turns.hi, turns.lo + reduced.f.lo);
+        r = Add(Mul(turns, Pair{kHalfPi1 / 64, kHalfPi2 / 64}), Pair{turns.hi * (kHalfPi3 / 64), 0});
     }
     const double quadrant = k - 4 * std::floor(k / 4);
     // sin(x) = sin(r), cos(r), -sin(r), -cos(r) by the quadrant
@@ -279,6 +236,7 @@ double Asin(double x) {
     if (!(magnitude <= 1)) return std::numeric_limits<double>::quiet_NaN();
     if (magnitude < kTiny) return x;
     double result;
+    if (fast::Decide(fast::AsinApproximation(magnitude), result)) return x < 0 ? -result : result;
     if (magnitude <= 0.5) {
         result = Round(AsinOfSmall(Pair{magnitude, 0}));
     } else {
@@ -298,10 +256,16 @@ double Log(double x) {
     if (x < 0) return std::numeric_limits<double>::quiet_NaN();
     if (x == 0) return -std::numeric_limits<double>::infinity();
     if (x == std::numeric_limits<double>::infinity()) return x;
+    double result;
+    if (fast::Decide(fast::LogApproximation(x), result)) return result;
     return Round(LogPair(x));
 }
 
-double Exp(double x) { return ExpOf(Pair{x, 0}); }
+double Exp(double x) {
+    double result;
+    if (fast::Decide(fast::ExpApproximation(x), result)) return result;
+    return ExpOf(Pair{x, 0});
+}
 
 double Pow(double base, double exponent) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -333,7 +297,7 @@ double Pow(double base, double exponent) {
         result = std::sqrt(magnitude);
     } else if (exponent == -1) {
         result = 1 / magnitude;
-    } else {
+    } else if (!fast::Decide(fast::PowApproximation(magnitude, exponent), result)) {
         const Pair l = LogPair(magnitude);
         const double t = exponent * l.hi;
         if (t > 710) {

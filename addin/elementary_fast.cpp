@@ -1,0 +1,229 @@
+#include "elementary_fast.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "elementary_tables.h"
+
+namespace elementary {
+namespace fast {
+
+namespace {
+
+using tables::kLn2;
+using tables::kLn2Over128;
+using tables::kPiOver128;
+
+// Adding and subtracting 1.5 2^52 rounds a double below 2^51 to an integer
+// (ties to even), without a call.
+constexpr double kRoundingShift = 6755399441055744.0;
+
+double RoundToInteger(double x) { return (x + kRoundingShift) - kRoundingShift; }
+
+std::uint64_t Bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+double FromBits(std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// 2^n for -1022 <= n <= 1023.
+double PowerOfTwo(int n) { return FromBits(static_cast<std::uint64_t>(n + 1023) << 52); }
+
+constexpr double kTwoTo(int n) { return n == 0 ? 1.0 : n > 0 ? 2.0 * kTwoTo(n - 1) : 0.5 * kTwoTo(n + 1); }
+
+// exp(xh + xl) = 2^scale (hi + lo), |xl| <= 2^-50 |xh|, for |xh| <= 707.
+// x = (128 n + j) log(2)/128 + r, |r| <= log(2)/256 + 2^-40, and
+// exp(x) = 2^n 2^(j/128) exp(r). The reduction's error is under 2^-77 (the
+// product k log2hi and the subtraction from x are exact, k log2lo and the
+// rest of log(2)/128 leave 2^-78 each); the series of exp(r) - 1 - r
+// stops after r^6 (the rest is under 2^-71); it and the table's low part
+// are rounded with errors under 2^-69 of the result; the leading product
+// 2^(j/128) r is exact. The error of hi + lo is therefore below 2^-67.5 of
+// it.
+constexpr double kExpError = kTwoTo(-67);
+
+struct Scaled {
+    Pair value;
+    double scale;
+};
+
+Scaled ExpOf(double xh, double xl) {
+    const double k = RoundToInteger(xh * (128 / 0.6931471805599453));
+    const int ki = static_cast<int>(k);
+    const int j = ki & 127;
+    const int n = (ki - j) / 128;
+    const double t = xh - k * kLn2Over128[0];
+    const Pair r = TwoSum(t, xl - k * kLn2Over128[1]);
+    const double rh = r.hi;
+    const double q = rh * rh * (0.5 + rh * (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720)))));
+    const double th = tables::kExp2[j][0];
+    const double tl = tables::kExp2[j][1];
+    const Pair p = TwoProduct(th, rh);
+    const Pair s = FastTwoSum(th, p.hi);
+    const double lo = s.lo + p.lo + tl + th * (r.lo + q) + tl * rh;
+    return {FastTwoSum(s.hi, lo), PowerOfTwo(n)};
+}
+
+// log x = (e + [i >= kLogUpper]) log 2 + kLog[i] + log1p(r) for x = 2^e m,
+// r = m c - 1 exact as a pair, |r| <= 2^-8.9. log1p(r) = r - r^2/2 + r^3
+// (1/3 - r/4 + ... - r^5/8): r^2/2 exact, the rest rounded with an error
+// under 2^-70 |r|, the series' truncation below 2^-74 |r|, the terms
+// dropped from r's low part below 2^-70 |r|; the table and e log 2 add
+// errors under 2^-100. Near 1 the result is r's order, elsewhere above
+// 2^-9.5 while these errors stay below 2^-79, so the error of hi + lo is
+// below 2^-68.5 of it.
+constexpr double kLogError = kTwoTo(-68);
+
+Pair LogOf(double x) {
+    std::uint64_t ix = Bits(x);
+    int e = 0;
+    if (ix < (std::uint64_t{1} << 52)) {  // subnormal
+        ix = Bits(x * kTwoTo(54));
+        e = -54;
+    }
+    // Half an interval of the table added, so that the interval of i is
+    // centred on 1 + i/256 and 1 itself lies in the middle of i = 0.
+    const std::uint64_t u = ix + (std::uint64_t{1} << 43);
+    const int i = static_cast<int>((u >> 44) & 255);
+    const int exponent = static_cast<int>(u >> 52) - 1023;
+    const double m = FromBits(ix - (static_cast<std::uint64_t>(static_cast<std::int64_t>(exponent)) << 52));
+    e += exponent + (i >= tables::kLogUpper ? 1 : 0);
+    const tables::LogEntry& entry = tables::kLog[i];
+    // m c - 1 exactly: m's leading 40 bits times c's 13 and the product
+    // less 1 are exact, so is the low part of m times c.
+    const double mh = FromBits(Bits(m) & ~std::uint64_t{0x1FFF});
+    const Pair r = TwoSum(mh * entry.c - 1, (m - mh) * entry.c);
+    const double rh = r.hi;
+    const Pair square = TwoProduct(rh, rh);
+    const double cube = rh * (rh * rh);
+    const double tail =
+        cube * (1.0 / 3 + rh * (-0.25 + rh * (0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * -0.125)))));
+    const double ed = e;
+    const Pair a = FastTwoSum(ed * kLn2[0], entry.hi);
+    const Pair b = TwoSum(a.hi, rh);
+    const Pair c = FastTwoSum(b.hi, -0.5 * square.hi);
+    const double lo = a.lo + b.lo + c.lo + entry.lo + ed * kLn2[1] - 0.5 * square.lo + r.lo * (1 - rh) + tail;
+    return FastTwoSum(c.hi, lo);
+}
+
+// sin((j + f) pi/128 + ...) from the reduced argument r = rh + rl,
+// |r| <= pi/256 + 2^-40: sin(a + r) = sin a + cos a r + sin a (cos r - 1) +
+// cos a (sin r - r), the series to r^9 and r^8 (the rest under 2^-85), the
+// leading product exact; the rounding of the terms of second order leaves
+// an error under 2^-64 of the result.
+constexpr double kSinError = kTwoTo(-63);
+
+Pair SinOf(int j, double rh, double rl) {
+    const double sh = tables::kSin[j][0];
+    const double sl = tables::kSin[j][1];
+    const double ch = tables::kSin[(j + 64) & 255][0];
+    const double cl = tables::kSin[(j + 64) & 255][1];
+    const double r2 = rh * rh;
+    const double sinTail = rh * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880))));
+    const double cosTail = r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320))));
+    const Pair p = TwoProduct(ch, rh);
+    const Pair s = TwoSum(sh, p.hi);
+    const double lo = s.lo + p.lo + sl + ch * (rl + sinTail) + cl * rh + sh * (cosTail - rh * rl);
+    return FastTwoSum(s.hi, lo);
+}
+
+// Below this the reduction by pi/128 in three parts is exact enough: k
+// stays under 2^26, so k times the two leading parts is exact.
+constexpr double kLargestCodyWaite = 1e6;
+// The absolute error of that reduction: the third part's product and the
+// rest of pi/128 leave under 2^-87.
+constexpr double kCodyWaiteError = kTwoTo(-86);
+
+// asin w = asin c + asin'(c) h + h^2 (a2 + a3 h + ...), c = k/64 the
+// nearest centre, h = w - c exact, |h| <= 1/128, and w's low part times
+// the derivative at w, asin'(c) + 2 a2 h: the series' truncation
+// is below 2^-72 of the result, the leading product exact, and the
+// rounding of the terms of second order leaves under 2^-65.5 of it. Above
+// 1/2, asin z = pi/2 - 2 asin(sqrt((1 - z)/2)), which at most doubles the
+// relative error.
+constexpr double kAsinError = kTwoTo(-64);
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+Approximation SinApproximation(double x) {
+    const double magnitude = x < 0 ? -x : x;
+    int j;
+    Pair r;
+    double absoluteError = 0;
+    if (magnitude < kLargestCodyWaite) {
+        const double k = RoundToInteger(x * (128 / 3.141592653589793));
+        j = static_cast<int>(static_cast<unsigned>(static_cast<int>(k)) & 255u);
+        const double t = x - k * kPiOver128[0];
+        const Pair s = TwoSum(t, -(k * kPiOver128[1]));
+        r = TwoSum(s.hi, s.lo - k * kPiOver128[2]);
+        absoluteError = kCodyWaiteError;
+    } else {
+        const Reduced reduced = ReduceLarge(x);
+        j = reduced.j;
+        r = Mul(reduced.f, Pair{1.5707963267948966 / 64, 6.123233995736766e-17 / 64});
+    }
+    const Pair y = SinOf(j, r.hi, r.lo);
+    const double size = y.hi < 0 ? -y.hi : y.hi;
+    return {y.hi, y.lo, size * kSinError + absoluteError, 1};
+}
+
+Approximation AsinApproximation(double z) {
+    Pair w = {z, 0};
+    if (z > 0.5) w = Sqrt((1 - z) / 2);  // 1 - z and the halving are exact
+    const int k = static_cast<int>(w.hi * 64 + 0.5);
+    const double* a = tables::kAsin[k];
+    const double h = w.hi - k * (1.0 / 64);
+    double p = a[tables::kAsinTerms + 1];
+    for (int n = tables::kAsinTerms; n >= 4; --n) p = a[n] + h * p;
+    const Pair product = TwoProduct(a[2], h);
+    const Pair s = TwoSum(a[0], product.hi);
+    const double lo = s.lo + product.lo + a[1] + a[3] * h + w.lo * (a[2] + 2 * a[4] * h) + (h * h) * p;
+    Pair y = FastTwoSum(s.hi, lo);
+    if (z > 0.5) {
+        y = Add(Pair{1.5707963267948966, 6.123233995736766e-17}, Pair{-2 * y.hi, -2 * y.lo});
+    }
+    return {y.hi, y.lo, y.hi * kAsinError, 1};
+}
+
+Approximation LogApproximation(double x) {
+    const Pair y = LogOf(x);
+    const double size = y.hi < 0 ? -y.hi : y.hi;
+    return {y.hi, y.lo, size * kLogError, 1};
+}
+
+Approximation ExpApproximation(double x) {
+    if (!(x <= 707 && x >= -707)) return {0, 0, kInf, 1};
+    const Scaled y = ExpOf(x, 0);
+    return {y.value.hi, y.value.lo, y.value.hi * kExpError, y.scale};
+}
+
+// base^exponent = exp(exponent log base): the logarithm's relative error
+// becomes an absolute error of |t| 2^-68 in t = exponent log base, which
+// the exponential turns into a relative one, besides its own.
+Approximation PowApproximation(double base, double exponent) {
+    const Pair l = LogOf(base);
+    const Pair p = TwoProduct(exponent, l.hi);
+    const Pair t = FastTwoSum(p.hi, p.lo + exponent * l.lo);
+    if (!(t.hi <= 707 && t.hi >= -707)) return {0, 0, kInf, 1};
+    const Scaled y = ExpOf(t.hi, t.lo);
+    const double size = t.hi < 0 ? -t.hi : t.hi;
+    return {y.value.hi, y.value.lo, y.value.hi * (kExpError + size * kLogError + kTwoTo(-100)), y.scale};
+}
+
+bool Decide(const Approximation& a, double& result) {
+    if (!RoundsTo(a.hi, a.lo, 2 * a.error, result)) return false;
+    result *= a.scale;  // exact: the fast paths keep their results normal
+    return true;
+}
+
+}  // namespace fast
+}  // namespace elementary
