@@ -33,7 +33,11 @@ Approximation ExpApproximation(double x);
 Approximation PowApproximation(double base, double exponent);
 
 // The result, when every value within the error rounds to the same double.
-bool Decide(const Approximation& a, double& result);
+inline bool Decide(const Approximation& a, double& result) {
+    if (!RoundsTo(a.hi, a.lo, 2 * a.error, result)) return false;
+    result *= a.scale;  // exact: the fast paths keep their results normal
+    return true;
+}
 
 }  // namespace fast
 }  // namespace elementary

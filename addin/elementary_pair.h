@@ -40,6 +40,29 @@ inline Pair TwoProduct(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
+// a * a exactly as a pair.
+inline Pair TwoSquare(double a) {
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    const double p = a * a;
+    const double ca = kSplit * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    return {p, ((ah * ah - p) + 2 * (ah * al)) + al * al};
+}
+
+// x rounded to a multiple of the unit for which shift is 1.5 2^52 unit,
+// |x| far below 2^51 units: with at most 26 significant bits when |x| is
+// below 2^26 units, so that its product with a 26-bit factor is exact.
+inline double RoundToUnit(double x, double shift) { return (x + shift) - shift; }
+
+// x as a double of 26 significant bits and the exact rest (Veltkamp).
+inline Pair Split(double x) {
+    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    const double c = kSplit * x;
+    const double hi = c - (c - x);
+    return {hi, x - hi};
+}
+
 inline Pair Add(Pair a, Pair b) {
     Pair s = TwoSum(a.hi, b.hi);
     const Pair t = TwoSum(a.lo, b.lo);

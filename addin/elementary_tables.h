@@ -16,8 +16,12 @@ extern const double kLn2[2];
 extern const double kLn2Over128[2];
 extern const double kPiOver128[3];
 
-// 2^(j/128), j = 0..127, as pairs.
-extern const double kExp2[128][2];
+// Where a row holds a pair's high part split, it is as a double of 26
+// significant bits and the exact rest, whose products with a factor of 26
+// bits are exact.
+
+// 2^(j/128), j = 0..127, as pairs, the high part split.
+extern const double kExp2[128][4];
 
 // For x = 2^e m with m near 1 + i/256: c near 1/(1 + i/256) with at most 13
 // significant bits, so that m c - 1 is small and exact in two doubles, and
@@ -31,13 +35,15 @@ struct LogEntry {
 constexpr int kLogUpper = 107;
 extern const LogEntry kLog[256];
 
-// sin(j pi/128), j = 0..255, as pairs; the cosine is kSin[(j + 64) % 256].
-extern const double kSin[256][2];
+// sin(j pi/128), j = 0..255, as pairs, the high part split; the cosine is
+// kSin[(j + 64) % 256].
+extern const double kSin[256][4];
 
 // Taylor coefficients of asin at k/64, k = 0..32: asin(k/64) and its first
-// derivative as pairs, then the coefficients of h^2 .. h^(kAsinTerms - 1).
+// derivative as pairs, the derivative's high part split, then the
+// coefficients of h^2 .. h^(kAsinTerms - 1).
 constexpr int kAsinTerms = 13;
-extern const double kAsin[33][kAsinTerms + 2];
+extern const double kAsin[33][kAsinTerms + 4];
 
 // The bits of 2/pi after the binary point, 32 to a word, first word first.
 constexpr int kTwoOverPiWords = 44;

@@ -57,6 +57,15 @@ def pair(value):
     return hi, lo
 
 
+def leading26(x):
+    """The double x as a double of 26 significant bits and the exact rest."""
+    if x == 0:
+        return 0.0, 0.0
+    m, e = math.frexp(x)
+    hh = math.ldexp(round(m * 2 ** 26), e - 26)
+    return hh, x - hh
+
+
 def lit(x):
     return repr(float(x))
 
@@ -111,7 +120,7 @@ def asin_table():
         a = [asin(c) if k else D(0)] + [b[n] / (n + 1) for n in range(ASIN_TERMS - 1)]
         a0 = pair(a[0])
         a1 = pair(a[1])
-        rows.append(list(a0) + list(a1) + [float(x) for x in a[2:]])
+        rows.append(list(a0) + list(a1) + list(leading26(a1[0])) + [float(x) for x in a[2:]])
     return rows
 
 
@@ -168,9 +177,9 @@ def main():
     w("const double kLn2Over128[2] = {" + ", ".join(lit(x) for x in split(D(2).ln() / 128, 2, 35)) + "};")
     w("const double kPiOver128[3] = {" + ", ".join(lit(x) for x in split(PI / 128, 3, 27)) + "};")
     w("")
-    w("const double kExp2[128][2] = {")
+    w("const double kExp2[128][4] = {")
     for hi, lo in exp2_table():
-        w(f"    {{{lit(hi)}, {lit(lo)}}},")
+        w(f"    {{{lit(hi)}, {lit(lo)}, " + ", ".join(lit(v) for v in leading26(hi)) + "},")
     w("};")
     w("")
     w("const LogEntry kLog[256] = {")
@@ -178,12 +187,12 @@ def main():
         w(f"    {{{lit(c)}, {lit(hi)}, {lit(lo)}}},")
     w("};")
     w("")
-    w("const double kSin[256][2] = {")
+    w("const double kSin[256][4] = {")
     for hi, lo in sin_table():
-        w(f"    {{{lit(hi)}, {lit(lo)}}},")
+        w(f"    {{{lit(hi)}, {lit(lo)}, " + ", ".join(lit(v) for v in leading26(hi)) + "},")
     w("};")
     w("")
-    w("const double kAsin[33][kAsinTerms + 2] = {")
+    w("const double kAsin[33][kAsinTerms + 4] = {")
     for row in asin_table():
         w("    {" + ", ".join(lit(x) for x in row) + "},")
     w("};")
