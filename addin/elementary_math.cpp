@@ -22,7 +22,19 @@ using tables::kPiOver128;
 // (ties to even), without a call.
 constexpr double kRoundingShift = 6755399441055744.0;
 
-double RoundToInteger(double x) { return (x + kRoundingShift) - kRoundingShift; }
+// The nearest integer to x, |x| < 2^31, as a double and as the low bits of
+// the shifted sum (read without a conversion).
+struct Rounded {
+    double value;
+    int low;
+};
+
+Rounded RoundToInteger(double x) {
+    const double shifted = x + kRoundingShift;
+    std::uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return {shifted - kRoundingShift, static_cast<int>(static_cast<std::uint32_t>(bits))};
+}
 
 // The shift that rounds to multiples of 2^-34 (RoundToUnit).
 constexpr double kUnitShift34 = kRoundingShift / 17179869184.0;
@@ -61,8 +73,9 @@ struct Scaled {
 };
 
 Scaled ExpOf(double xh, double xl) {
-    const double k = RoundToInteger(xh * (128 / 0.6931471805599453));
-    const int ki = static_cast<int>(k);
+    const Rounded rounded = RoundToInteger(xh * (128 / 0.6931471805599453));
+    const double k = rounded.value;
+    const int ki = rounded.low;
     const int j = ki & 127;
     const int n = (ki - j) / 128;
     const double t = xh - k * kLn2Over128[0];
@@ -78,7 +91,7 @@ Scaled ExpOf(double xh, double xl) {
     const double ph = row[2] * rh26;
     const double pl = row[2] * (rh - rh26) + row[3] * rh;
     const Pair s = FastTwoSum(th, ph);
-    const double lo = s.lo + pl + tl + th * (r.lo + q) + tl * rh;
+    const double lo = ((s.lo + pl) + (tl + tl * rh)) + th * (r.lo + q);
     return {FastTwoSum(s.hi, lo), PowerOfTwo(n)};
 }
 
@@ -121,7 +134,7 @@ Pair LogOf(double x) {
     const Pair a = FastTwoSum(ed * kLn2[0], entry.hi);
     const Pair b = TwoSum(a.hi, rh);
     const Pair c = FastTwoSum(b.hi, -0.5 * square.hi);
-    const double lo = a.lo + b.lo + c.lo + entry.lo + ed * kLn2[1] - 0.5 * square.lo + r.lo * (1 - rh) + tail;
+    const double lo = (((entry.lo + ed * kLn2[1]) + a.lo) + (b.lo + c.lo)) + ((r.lo * (1 - rh) - 0.5 * square.lo) + tail);
     return FastTwoSum(c.hi, lo);
 }
 
@@ -148,7 +161,7 @@ Pair SinOf(int j, double rh, double rl) {
     const double ph = cosine[2] * split.hi;
     const double pl = cosine[2] * split.lo + cosine[3] * rh;
     const Pair s = TwoSum(sh, ph);
-    const double lo = s.lo + pl + sl + ch * (rl + sinTail) + cl * rh + sh * (cosTail - rh * rl);
+    const double lo = ((sl + cl * rh) + (s.lo + pl)) + (ch * (rl + sinTail) + sh * (cosTail - rh * rl));
     return FastTwoSum(s.hi, lo);
 }
 
@@ -159,8 +172,8 @@ constexpr double kLargestCodyWaite = 1e6;
 // rest of pi/128 leave under 2^-87.
 constexpr double kCodyWaiteError = kTwoTo(-86);
 
-// asin w = asin c + asin'(c) h + h^2 (a2 + a3 h + ...), c = k/64 the
-// nearest centre, h = w - c exact, |h| <= 1/128, and w's low part times
+// asin w = asin c + asin'(c) h + h^2 (a2 + a3 h + ...), c = k/128 the
+// nearest centre, h = w - c exact, |h| <= 1/256, and w's low part times
 // the derivative at w, asin'(c) + 2 a2 h: the series' truncation
 // is below 2^-72 of the result, the leading product exact, and the
 // rounding of the terms of second order leaves under 2^-65.5 of it. Above
@@ -178,8 +191,9 @@ Approximation SinApproximation(double x) {
     Pair r;
     double absoluteError = 0;
     if (magnitude < kLargestCodyWaite) {
-        const double k = RoundToInteger(x * (128 / 3.141592653589793));
-        j = static_cast<int>(static_cast<unsigned>(static_cast<int>(k)) & 255u);
+        const Rounded rounded = RoundToInteger(x * (128 / 3.141592653589793));
+        const double k = rounded.value;
+        j = rounded.low & 255;
         const double t = x - k * kPiOver128[0];
         const Pair s = TwoSum(t, -(k * kPiOver128[1]));
         r = TwoSum(s.hi, s.lo - k * kPiOver128[2]);
@@ -195,38 +209,37 @@ Approximation SinApproximation(double x) {
 }
 
 Approximation AsinApproximation(double z) {
-    // Both forms are computed and one chosen without a branch, whose
-    // outcome random arguments would make unpredictable.
     const bool above = z > 0.5;
-    const double half = (1 - z) / 2;  // 1 - z and the halving are exact
-    const double root = std::sqrt(half);
-    const Pair square = TwoSquare(root);
-    const double rootLow = ((half - square.hi) - square.lo) / (root > 0 ? 2 * root : 1);
-    const Pair w = above ? Pair{root, rootLow} : Pair{z, 0};
-    const int k = static_cast<int>(w.hi * 64 + 0.5);
-    const double* a = tables::kAsin[k];
-    const double h = w.hi - k * (1.0 / 64);
-    // a2 + a3 h + ... + a12 h^10 in pairs of terms (Estrin), for a short
+    Pair w = {z, 0};
+    if (above) {
+        const double half = (1 - z) / 2;  // 1 - z and the halving are exact
+        const double root = std::sqrt(half);
+        const Pair square = TwoSquare(root);
+        w = {root, ((half - square.hi) - square.lo) / (root > 0 ? 2 * root : 1)};
+    }
+    const Rounded k = RoundToInteger(w.hi * 128);
+    const double* a = tables::kAsin[k.low];
+    const double h = w.hi - k.value * (1.0 / 128);
+    // a2 + a3 h + ... + a10 h^8 in pairs of terms (Estrin), for a short
     // chain of dependent operations.
-    static_assert(tables::kAsinTerms == 13, "the coefficients a2 .. a12 below");
+    static_assert(tables::kAsinTerms == 11, "the coefficients a2 .. a10 below");
     const double h2 = h * h;
     const double h4 = h2 * h2;
     const double p = ((a[6] + a[7] * h) + h2 * (a[8] + a[9] * h)) +
-                     h4 * (((a[10] + a[11] * h) + h2 * (a[12] + a[13] * h)) + h4 * ((a[14] + a[15] * h) + h2 * a[16]));
+                     h4 * (((a[10] + a[11] * h) + h2 * (a[12] + a[13] * h)) + h4 * a[14]);
     // asin'(c) h: the product of the 26-bit parts exact, the rest small.
     const Pair split = Split(h);
     const double ph = a[4] * split.hi;
     const double pl = a[4] * split.lo + a[5] * h;
     const Pair s = TwoSum(a[0], ph);
-    const double lo = s.lo + pl + a[1] + a[3] * h + w.lo * (a[2] + 2 * a[6] * h) + h2 * p;
-    const Pair y = FastTwoSum(s.hi, lo);
-    // Above 1/2: pi/2 - 2y, pi/2 above 2y (2 asin(1/2) = pi/3), so the
-    // leading sum is exact; below, 0 + y.
+    const double lo = (((a[1] + a[3] * h) + w.lo * (a[2] + 2 * a[6] * h)) + (s.lo + pl)) + h2 * p;
+    // Above 1/2: pi/2 - 2 asin w, pi/2 above 2 s.hi (2 asin(1/2) = pi/3),
+    // so the leading sum is exact; below, 0 + asin w.
     const double base = above ? 1.5707963267948966 : 0;
     const double baseLow = above ? 6.123233995736766e-17 : 0;
     const double factor = above ? -2 : 1;
-    const Pair d = FastTwoSum(base, factor * y.hi);
-    const Pair result = FastTwoSum(d.hi, (d.lo + baseLow) + factor * y.lo);
+    const Pair d = FastTwoSum(base, factor * s.hi);
+    const Pair result = FastTwoSum(d.hi, (d.lo + baseLow) + factor * lo);
     return {result.hi, result.lo, result.hi * kAsinError, 1};
 }
 

@@ -39,11 +39,11 @@ extern const LogEntry kLog[256];
 // kSin[(j + 64) % 256].
 extern const double kSin[256][4];
 
-// Taylor coefficients of asin at k/64, k = 0..32: asin(k/64) and its first
+// Taylor coefficients of asin at k/128, k = 0..64: asin(k/128) and its first
 // derivative as pairs, the derivative's high part split, then the
 // coefficients of h^2 .. h^(kAsinTerms - 1).
-constexpr int kAsinTerms = 13;
-extern const double kAsin[33][kAsinTerms + 4];
+constexpr int kAsinTerms = 11;
+extern const double kAsin[65][kAsinTerms + 4];
 
 // The bits of 2/pi after the binary point, 32 to a word, first word first.
 constexpr int kTwoOverPiWords = 44;

@@ -102,13 +102,13 @@ def sin_table():
     return [pair(sin(PI * j / 128)) for j in range(256)]
 
 
-ASIN_TERMS = 13
+ASIN_TERMS = 11
 
 
 def asin_table():
     rows = []
-    for k in range(33):
-        c = D(k) / 64
+    for k in range(65):
+        c = D(k) / 128
         # b_n: Taylor coefficients of (1 - z^2)^(-1/2) at c, from
         # (1 - z^2) g' = z g.
         b = [1 / (1 - c * c).sqrt()]
@@ -192,7 +192,7 @@ def main():
         w(f"    {{{lit(hi)}, {lit(lo)}, " + ", ".join(lit(v) for v in leading26(hi)) + "},")
     w("};")
     w("")
-    w("const double kAsin[33][kAsinTerms + 4] = {")
+    w("const double kAsin[65][kAsinTerms + 4] = {")
     for row in asin_table():
         w("    {" + ", ".join(lit(x) for x in row) + "},")
     w("};")
