@@ -135,7 +135,7 @@ Pair LogOf(double x) {
     const Pair b = TwoSum(a.hi, rh);
     const Pair c = FastTwoSum(b.hi, -0.5 * square.hi);
     const double lo = (((entry.lo + ed * kLn2[1]) + a.lo) + (b.lo + c.lo)) + ((r.lo * (1 - rh) - 0.5 * square.lo) + tail);
-    return FastTwoSum(c.hi, lo);
+    return {c.hi, lo};  // |lo| below 2^-50 |c.hi|, not yet normalized
 }
 
 // sin((j + f) pi/128 + ...) from the reduced argument r = rh + rl,
@@ -244,7 +244,8 @@ Approximation AsinApproximation(double z) {
 }
 
 Approximation LogApproximation(double x) {
-    const Pair y = LogOf(x);
+    const Pair l = LogOf(x);
+    const Pair y = FastTwoSum(l.hi, l.lo);
     const double size = y.hi < 0 ? -y.hi : y.hi;
     return {y.hi, y.lo, size * kLogError, 1};
 }
@@ -261,10 +262,10 @@ Approximation ExpApproximation(double x) {
 Approximation PowApproximation(double base, double exponent) {
     const Pair l = LogOf(base);
     const Pair p = TwoProduct(exponent, l.hi);
-    const Pair t = FastTwoSum(p.hi, p.lo + exponent * l.lo);
-    if (!(t.hi <= 707 && t.hi >= -707)) return {0, 0, kInf, 1};
-    const Scaled y = ExpOf(t.hi, t.lo);
-    const double size = t.hi < 0 ? -t.hi : t.hi;
+    if (!(p.hi <= 707 && p.hi >= -707)) return {0, 0, kInf, 1};
+    // The exponential takes its argument's low part unnormalized.
+    const Scaled y = ExpOf(p.hi, p.lo + exponent * l.lo);
+    const double size = p.hi < 0 ? -p.hi : p.hi;
     return {y.value.hi, y.value.lo, y.value.hi * (kExpError + size * kLogError + kTwoTo(-100)), y.scale};
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 
 #include "elementary_fast.h"
 #include "elementary_math.h"
+#include "hard_cases.h"
 
 namespace {
 
@@ -155,6 +157,13 @@ double ExpDomain(double x) { return std::isfinite(x) ? x : NaNValue(); }
 
 int mpfr_log_(mpfr_ptr y, mpfr_srcptr x, mpfr_rnd_t r) { return mpfr_log(y, x, r); }
 
+template <std::size_t N>
+std::vector<double> Arguments(const hard_cases::Unary (&cases)[N]) {
+    std::vector<double> v;
+    for (const auto& c : cases) v.push_back(c.x);
+    return v;
+}
+
 std::vector<double> Draw(int count, const std::function<double()>& draw) {
     std::vector<double> v(count);
     for (double& x : v) x = draw();
@@ -181,6 +190,8 @@ int main(int argc, char** argv) {
     sin("sin, |x| < 1e6", Draw(n, [&] { return Uniform(-1e6, 1e6); }));
     sin("sin, 1e7..1e300 degrees", Draw(n, [&] { return (pi * LogUniform(1e7, 1e300)) / 180; }));
     sin("sin, any double", Draw(n, AnyFinite));
+    sin("sin, hard cases", Arguments(hard_cases::kSin));
+    sin("sin, large hard cases", Arguments(hard_cases::kSinLarge));
     sin("sin, near multiples of pi/128", Draw(n, [&] {
             return std::floor(Uniform(-1e5, 1e5)) * (pi / 128) * (1 + Uniform(-1e-12, 1e-12));
         }));
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
     auto asin = [&](const char* what, const std::vector<double>& v) {
         CheckUnary(what, elementary::Asin, mpfr_asin, AsinApproximation, AsinDomain, v, ok);
     };
+    asin("asin, hard cases", Arguments(hard_cases::kAsin));
     asin("asin, 0..1", Draw(n, [&] { return Uniform(0, 1); }));
     asin("asin, -1..1", Draw(n, [&] { return Uniform(-1, 1); }));
     asin("asin, near 1", Draw(n, [&] { return 1 - LogUniform(1e-16, 1e-2); }));
@@ -196,6 +208,7 @@ int main(int argc, char** argv) {
     auto log = [&](const char* what, const std::vector<double>& v) {
         CheckUnary(what, elementary::Log, mpfr_log_, LogApproximation, LogDomain, v, ok);
     };
+    log("log, hard cases", Arguments(hard_cases::kLog));
     log("log, 0.001..100", Draw(n, [&] { return Uniform(0.001, 100); }));
     log("log, 0..1 ratios", Draw(n, [&] { return Uniform(0, 1); }));
     log("log, near 1", Draw(n, [&] { return 1 + (Uniform(0, 1) < 0.5 ? -1 : 1) * LogUniform(1e-16, 1e-2); }));
@@ -204,6 +217,7 @@ int main(int argc, char** argv) {
     auto exp = [&](const char* what, const std::vector<double>& v) {
         CheckUnary(what, elementary::Exp, mpfr_exp, ExpApproximation, ExpDomain, v, ok);
     };
+    exp("exp, hard cases", Arguments(hard_cases::kExp));
     exp("exp, -20..20", Draw(n, [&] { return Uniform(-20, 20); }));
     exp("exp, -746..710", Draw(n, [&] { return Uniform(-746, 710); }));
     exp("exp, small", Draw(n, [&] { return (Uniform(0, 1) < 0.5 ? -1 : 1) * LogUniform(1e-20, 1e-2); }));
@@ -225,6 +239,14 @@ int main(int argc, char** argv) {
         }
         Report(what, t, ok);
     };
+    {
+        std::size_t i = 0;
+        pow("pow, hard cases", static_cast<int>(std::size(hard_cases::kPow)), [&](double& x, double& y) {
+            x = hard_cases::kPow[i].x;
+            y = hard_cases::kPow[i].y;
+            ++i;
+        });
+    }
     pow("pow, 0.01..1000 ^ -3..3", n, [&](double& x, double& y) {
         x = Uniform(0.01, 1000);
         y = Uniform(-3, 3);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../elementary/hard_cases.h"
 #include "constants.h"
 #include "elementary_math.h"
 
@@ -22,10 +23,7 @@ bool SameDouble(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct Unary {
-    double x;
-    double expected;
-};
+using hard_cases::Unary;
 
 void ExpectUnary(const char* name, double (*f)(double), const Unary* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -208,6 +206,33 @@ TEST(ElementaryPow, IsCorrectlyRoundedAndExactWhereTheResultIsADouble) {
             << "Pow(" << testing::PrintToString(c.base) << ", " << testing::PrintToString(c.exponent) << ") gave "
             << testing::PrintToString(got) << ", expected " << testing::PrintToString(c.expected);
     }
+}
+
+TEST(ElementaryFunctions, AreCorrectlyRoundedNextToTies) {
+    ExpectUnary("Exp", elementary::Exp, hard_cases::kExp, std::size(hard_cases::kExp));
+    ExpectUnary("Log", elementary::Log, hard_cases::kLog, std::size(hard_cases::kLog));
+    ExpectUnary("Sin", elementary::Sin, hard_cases::kSin, std::size(hard_cases::kSin));
+    ExpectUnary("Asin", elementary::Asin, hard_cases::kAsin, std::size(hard_cases::kAsin));
+    for (const auto& c : hard_cases::kPow) {
+        const double got = elementary::Pow(c.x, c.y);
+        EXPECT_TRUE(SameDouble(got, c.expected))
+            << "Pow(" << testing::PrintToString(c.x) << ", " << testing::PrintToString(c.y) << ") gave "
+            << testing::PrintToString(got) << ", expected " << testing::PrintToString(c.expected);
+    }
+}
+
+// Beyond a million radians the reduction uses the bits of 2/pi: the same
+// bits on every target, as STB and SQ give for angles of millions of
+// degrees and more.
+TEST(ElementarySin, IsCorrectlyRoundedForArgumentsOfAnySize) {
+    ExpectUnary("Sin", elementary::Sin, hard_cases::kSinLarge, std::size(hard_cases::kSinLarge));
+}
+
+// Known to fail: the exact logarithm lies within about 2^-110 of a tie,
+// closer than the double-double path (some 2^-104) can tell apart.
+TEST(ElementaryLog, DISABLED_IsCorrectlyRoundedWithinTwoToTheMinus110OfATie) {
+    const Unary cases[] = {{0x1.15956b273c365p+8, 0x1.681263a2c6bbfp+2}};
+    ExpectUnary("Log", elementary::Log, cases, std::size(cases));
 }
 
 }  // namespace
