@@ -15,6 +15,7 @@ packages="
     libgtest-dev
     googletest
     libbenchmark-dev
+    libmpfr-dev
 "
 if [ "${1:-all}" != native ]; then
     packages="$packages
