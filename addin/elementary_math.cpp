@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "elementary_exact.h"
 #include "elementary_fast.h"
 #include "elementary_slow.h"
 #include "elementary_tables.h"
@@ -286,7 +287,8 @@ double Sin(double x) {
     if (magnitude < kTiny) return x;
     double result;
     if (fast::Decide(fast::SinApproximation(x), result)) return result;
-    return slow::Sin(x);
+    if (slow::Sin(x, result)) return result;
+    return exact::Sin(x);
 }
 
 double Asin(double x) {
@@ -294,7 +296,9 @@ double Asin(double x) {
     if (!(magnitude <= 1)) return std::numeric_limits<double>::quiet_NaN();
     if (magnitude < kTiny) return x;
     double result;
-    if (!fast::Decide(fast::AsinApproximation(magnitude), result)) result = slow::Asin(magnitude);
+    if (!fast::Decide(fast::AsinApproximation(magnitude), result) && !slow::Asin(magnitude, result)) {
+        result = exact::Asin(magnitude);
+    }
     return x < 0 ? -result : result;
 }
 
@@ -305,13 +309,15 @@ double Log(double x) {
     if (x == std::numeric_limits<double>::infinity()) return x;
     double result;
     if (fast::Decide(fast::LogApproximation(x), result)) return result;
-    return slow::Log(x);
+    if (slow::Log(x, result)) return result;
+    return exact::Log(x);
 }
 
 double Exp(double x) {
     double result;
     if (fast::Decide(fast::ExpApproximation(x), result)) return result;
-    return slow::Exp(x);
+    if (slow::Exp(x, result)) return result;
+    return exact::Exp(x);
 }
 
 double Pow(double base, double exponent) {
@@ -352,7 +358,7 @@ double Pow(double base, double exponent) {
     } else if (exponent == -1) {
         result = 1 / magnitude;
     } else if (base > 0 || !fast::Decide(fast::PowApproximation(magnitude, exponent), result)) {
-        result = slow::Pow(magnitude, exponent);
+        if (!slow::Pow(magnitude, exponent, result)) result = exact::Pow(magnitude, exponent);
     }
     return base < 0 && odd ? -result : result;
 }

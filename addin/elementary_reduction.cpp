@@ -19,7 +19,7 @@ constexpr int kLimbs = kWords + 3;
 
 }  // namespace
 
-Reduced ReduceLarge(double x) {
+ReducedBits ReduceLargeBits(double x) {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -66,10 +66,10 @@ Reduced ReduceLarge(double x) {
     const int fractionLimbs = (fractionBits + shift) / 32;
     int j = static_cast<int>(p[fractionLimbs] & 255);
     // A fraction of a half or more counts as one more, less the complement.
-    double sign = 1;
+    bool negative = false;
     if (p[fractionLimbs - 1] >> 31) {
         j = (j + 1) & 255;
-        sign = -1;
+        negative = true;
         std::uint64_t borrow = 1;
         for (int u = 0; u < fractionLimbs; ++u) {
             const std::uint64_t v = std::uint64_t{static_cast<std::uint32_t>(~p[u])} + borrow;
@@ -77,22 +77,30 @@ Reduced ReduceLarge(double x) {
             borrow = v >> 32;
         }
     }
+    if (x < 0) {
+        j = (256 - j) & 255;
+        negative = !negative;
+    }
+    ReducedBits reduced = {j, negative, {}};
+    for (int u = 0; u < 8; ++u) reduced.fraction[u] = p[fractionLimbs - 8 + u];
+    return reduced;
+}
+
+Reduced ReduceLarge(double x) {
+    const ReducedBits bits = ReduceLargeBits(x);
     // The fraction from its first nonzero limb on, five limbs (160 bits).
     Pair f = {0, 0};
     double scale = 1;
-    int u = fractionLimbs - 1;
+    int u = 7;
     for (; u >= 0; --u) {
         scale *= 1.0 / 4294967296.0;
-        if (p[u] != 0) break;
+        if (bits.fraction[u] != 0) break;
     }
     for (int n = 0; n < 5 && u >= 0; ++n, --u, scale *= 1.0 / 4294967296.0) {
-        f = Add(f, Pair{p[u] * scale, 0});
+        f = Add(f, Pair{bits.fraction[u] * scale, 0});
     }
-    if (x < 0) {
-        j = (256 - j) & 255;
-        sign = -sign;
-    }
-    return {j, {sign * f.hi, sign * f.lo}};
+    const double sign = bits.negative ? -1 : 1;
+    return {bits.j, {sign * f.hi, sign * f.lo}};
 }
 
 }  // namespace elementary

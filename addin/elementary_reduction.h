@@ -5,6 +5,8 @@
 // to a multiple of pi/128.
 #pragma once
 
+#include <cstdint>
+
 #include "elementary_pair.h"
 
 namespace elementary {
@@ -16,5 +18,14 @@ struct Reduced {
 
 // For finite x with |x| >= 1.
 Reduced ReduceLarge(double x);
+
+// The same reduction with f to 256 bits after the binary point:
+// |f| = fraction 2^-256, truncated (the limbs least significant first).
+struct ReducedBits {
+    int j;
+    bool negative;
+    std::uint32_t fraction[8];
+};
+ReducedBits ReduceLargeBits(double x);
 
 }  // namespace elementary

@@ -39,6 +39,11 @@ constexpr double kLn2_3 = 5.707708438416212e-34;
 
 constexpr Pair kHalfPi = {kHalfPi1, kHalfPi2};
 
+// A bound on the relative error of this path's pairs, well above the 2^-100
+// or so they reach, so that the rounding test hands on only results whose
+// exact value lies within some 2^-89 of a tie.
+constexpr double kError = 0x1p-90;
+
 // Beyond this the multiple of pi/2 no longer fits the exact products of the
 // reduction, and the bits of 2/pi take its place.
 constexpr double kLargestReduced = 1e6;
@@ -120,11 +125,16 @@ Pair LogPair(double x) {
     return Add(sum, logM);
 }
 
-// exp(x) for the pair x, rounded to a double, subnormal results included.
-double ExpOf(Pair x) {
-    if (std::isnan(x.hi)) return x.hi;
-    if (x.hi > 710) return std::numeric_limits<double>::infinity();
-    if (x.hi < -746) return 0;
+// exp(x) for the pair x, rounded to a double, subnormal results included,
+// when the error of the series, kError plus the share given of the value,
+// cannot move the rounding.
+bool ExpOf(Pair x, double error, double& result) {
+    result = x.hi;
+    if (std::isnan(x.hi)) return true;
+    result = std::numeric_limits<double>::infinity();
+    if (x.hi > 710) return true;
+    result = 0;
+    if (x.hi < -746) return true;
     // x = k ln2 + r, |r| <= ln2/2 + a little.
     const double k = std::nearbyint(x.hi / kLn2_1);
     Pair r = Add(x, Negate(TwoProduct(k, kLn2_1)));
@@ -133,8 +143,12 @@ double ExpOf(Pair x) {
     const Pair e = ExpSeries(r);
     const int scale = static_cast<int>(k);
     // e >= 0.7, so 2^scale e is normal down to scale -1021, where the
-    // scaling is exact and e.hi already the rounded result.
-    if (scale >= -1021) return std::ldexp(e.hi, scale);
+    // scaling is exact.
+    if (scale >= -1021) {
+        if (!RoundsTo(e.hi, e.lo, 2 * e.hi * (kError + error), result)) return false;
+        result = std::ldexp(result, scale);
+        return true;
+    }
     // A subnormal result: round e 2^(scale + 1074) to an integer, the count
     // of the smallest subnormals.
     const Pair q = TwoSum(std::ldexp(e.hi, scale + 1074), std::ldexp(e.lo, scale + 1074));
@@ -142,11 +156,14 @@ double ExpOf(Pair x) {
     const double d = (q.hi - n) + q.lo;
     if (d > 0.5) n += 1;
     if (d < -0.5) n -= 1;
-    return std::ldexp(n, -1074);
+    result = std::ldexp(n, -1074);
+    // q is below 2^53, its error below 2^-36.
+    return std::fabs(std::fabs(d) - 0.5) > 0x1p-35;
 }
 
-// Rounds a pair to a double: the pairs here are kept normalized.
-double Round(Pair a) { return a.hi + a.lo; }
+// The pair rounded to a double, when no value within the path's error
+// bound rounds otherwise.
+bool Round(Pair a, double& result) { return RoundsTo(a.hi, a.lo, 2 * std::fabs(a.hi) * kError, result); }
 
 // asin z for the pair 0 <= z <= 1/2 (z.hi > 0): a first estimate y0 from the
 // series in doubles, then one Newton step on sin y = z with sin y0 in pairs,
@@ -185,7 +202,7 @@ Pair AsinOfSmall(Pair z) {
 
 }  // namespace
 
-double Sin(double x) {
+bool Sin(double x, double& result) {
     const double magnitude = std::fabs(x);
     double k;
     Pair r = {x, 0};
@@ -219,32 +236,36 @@ double Sin(double x) {
     const double quadrant = k - 4 * std::floor(k / 4);
     // sin(x) = sin(r), cos(r), -sin(r), -cos(r) by the quadrant
     const Pair y = (quadrant == 0 || quadrant == 2) ? SinSeries(r, 9, 15) : CosSeries(r, 9, 15);
-    const double result = Round(y);
-    return quadrant >= 2 ? -result : result;
+    const bool decided = Round(y, result);
+    if (quadrant >= 2) result = -result;
+    return decided;
 }
 
-double Asin(double magnitude) {
-    if (magnitude <= 0.5) return Round(AsinOfSmall(Pair{magnitude, 0}));
+bool Asin(double magnitude, double& result) {
+    if (magnitude <= 0.5) return Round(AsinOfSmall(Pair{magnitude, 0}), result);
     // asin x = pi/2 - 2 asin(sqrt((1 - x)/2)); 1 - x and the halving are
     // exact.
     const Pair z = Sqrt((1 - magnitude) / 2);
     const Pair w = z.hi == 0 ? Pair{0, 0} : AsinOfSmall(z);
     Pair y = Add(kHalfPi, Negate(Mul(w, 2.0)));
     y = Add(y, Pair{kHalfPi3, 0});
-    return Round(y);
+    return Round(y, result);
 }
 
-double Log(double x) { return Round(LogPair(x)); }
+bool Log(double x, double& result) { return Round(LogPair(x), result); }
 
-double Exp(double x) { return ExpOf(Pair{x, 0}); }
+bool Exp(double x, double& result) { return ExpOf(Pair{x, 0}, 0, result); }
 
-double Pow(double magnitude, double exponent) {
+bool Pow(double magnitude, double exponent, double& result) {
     const Pair l = LogPair(magnitude);
     const double t = exponent * l.hi;
-    if (t > 710) return std::numeric_limits<double>::infinity();
-    if (t < -746) return 0;
+    result = std::numeric_limits<double>::infinity();
+    if (t > 710) return true;
+    result = 0;
+    if (t < -746) return true;
     const Pair p = TwoProduct(exponent, l.hi);
-    return ExpOf(FastTwoSum(p.hi, p.lo + exponent * l.lo));
+    // The logarithm's relative error becomes an absolute one in t.
+    return ExpOf(FastTwoSum(p.hi, p.lo + exponent * l.lo), std::fabs(t) * kError, result);
 }
 
 }  // namespace slow

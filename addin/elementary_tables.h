@@ -16,6 +16,11 @@ extern const double kLn2[2];
 extern const double kLn2Over128[2];
 extern const double kPiOver128[3];
 
+// log 2 and pi/2 to 256 bits after the binary point, truncated, as 32-bit
+// limbs, least significant first (the last stage's fixed-point numbers).
+extern const std::uint32_t kLn2Fixed[10];
+extern const std::uint32_t kHalfPiFixed[10];
+
 // Where a row holds a pair's high part split, it is as a double of 26
 // significant bits and the exact rest, whose products with a factor of 26
 // bits are exact.

@@ -7,7 +7,9 @@
 // pow; the large sine arguments are angles of STB and SQ beyond a million
 // radians and the double nearest a multiple of pi/2 (6381956970095103
 // 2^797). Most of these fall through the fast paths' rounding test, so they
-// exercise the slower path too.
+// exercise the slower path too, and some (as log(0x1.15956b273c365p+8),
+// within 2^-110 of a tie) its own rounding test, which hands them to the
+// exact stage.
 #pragma once
 
 namespace hard_cases {
@@ -117,6 +119,7 @@ inline constexpr Unary kLog[] = {
     {0x1.a52e3d620c568p+5, 0x1.fb57e86b8ba2cp+1},
     {0x1.186e96b6dca56p+6, 0x1.10009a9f1876p+2},
     {0x1.3eaf35955d798p+7, 0x1.448c269b5fc1ap+2},
+    {0x1.15956b273c365p+8, 0x1.681263a2c6bbfp+2},
     {0x1.ac50b409c8aeep+8, 0x1.83d4bcdebb3f4p+2},
     {0x1.07598f4a78f02p+9, 0x1.9110797eb9597p+2},
     {0x1.38a3dbb5a6a4fp+10, 0x1.c867fd12212a8p+2},

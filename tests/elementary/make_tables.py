@@ -163,6 +163,13 @@ def split(value, parts, bits):
     return out
 
 
+def fixed_limbs(value, fraction_bits=256, limbs=10):
+    """value (>= 0) times 2^fraction_bits, truncated, as 32-bit limbs, least
+    significant first."""
+    n = int(value * (D(2) ** fraction_bits))
+    return [(n >> (32 * i)) & 0xFFFFFFFF for i in range(limbs)]
+
+
 def main():
     out = []
     w = out.append
@@ -176,6 +183,9 @@ def main():
     w("const double kLn2[2] = {" + ", ".join(lit(x) for x in split(D(2).ln(), 2, 41)) + "};")
     w("const double kLn2Over128[2] = {" + ", ".join(lit(x) for x in split(D(2).ln() / 128, 2, 35)) + "};")
     w("const double kPiOver128[3] = {" + ", ".join(lit(x) for x in split(PI / 128, 3, 27)) + "};")
+    w("")
+    w("const std::uint32_t kLn2Fixed[10] = {" + ", ".join(f"0x{x:08X}u" for x in fixed_limbs(D(2).ln())) + "};")
+    w("const std::uint32_t kHalfPiFixed[10] = {" + ", ".join(f"0x{x:08X}u" for x in fixed_limbs(PI / 2)) + "};")
     w("")
     w("const double kExp2[128][4] = {")
     for hi, lo in exp2_table():

@@ -21,6 +21,7 @@
 
 #include <mpfr.h>
 
+#include "elementary_exact.h"
 #include "elementary_fast.h"
 #include "elementary_math.h"
 #include "hard_cases.h"
@@ -268,6 +269,45 @@ int main(int argc, char** argv) {
         x = Uniform(-100, 100);
         y = std::floor(Uniform(-40, 40));
     });
+    // The exact stage on its own, on arguments over each whole domain.
+    auto exact = [&](const char* what, double (*own)(double), MpfrUnary reference, const std::vector<double>& v) {
+        Tally t;
+        for (double x : v) {
+            ++t.checked;
+            const double got = own(x);
+            const double expected = Rounded(reference, x);
+            if (!Same(got, expected) && ++t.wrong <= 5)
+                std::printf("  %s(%.17g) gave %.17g, expected %.17g\n", what, x, got, expected);
+        }
+        Report(what, t, ok);
+    };
+    const int m = n / 20 + 1;
+    exact("exact stage: sin, |x| < 1e6", elementary::exact::Sin, mpfr_sin, Draw(m, [&] { return Uniform(-1e6, 1e6); }));
+    exact("exact stage: sin, any double", elementary::exact::Sin, mpfr_sin, Draw(m, [&] {
+              const double x = AnyFinite();
+              return std::fabs(x) < 0x1p-26 ? 1.0 : x;
+          }));
+    exact("exact stage: asin", elementary::exact::Asin, mpfr_asin, Draw(m, [&] {
+              return Uniform(0, 1) < 0.5 ? Uniform(0x1p-26, 1) : 1 - LogUniform(1e-16, 0.5);
+          }));
+    exact("exact stage: log", elementary::exact::Log, mpfr_log_, Draw(m, [&] {
+              const double x = std::fabs(AnyFinite());
+              return x == 0 ? 1.0 : x;
+          }));
+    exact("exact stage: exp", elementary::exact::Exp, mpfr_exp, Draw(m, [&] { return Uniform(-745.9, 709.7); }));
+    {
+        Tally t;
+        for (int i = 0; i < m; ++i) {
+            const double x = LogUniform(1e-300, 1e300);
+            const double y = Uniform(-740, 705) / std::log(x);
+            ++t.checked;
+            const double got = elementary::exact::Pow(x, y);
+            const double expected = RoundedPow(x, y);
+            if (!Same(got, expected) && ++t.wrong <= 5)
+                std::printf("  exact pow(%.17g, %.17g) gave %.17g, expected %.17g\n", x, y, got, expected);
+        }
+        Report("exact stage: pow", t, ok);
+    }
     std::printf(ok ? "elementary_mpfr_check: every result matches\n" : "elementary_mpfr_check: FAILED\n");
     return ok ? 0 : 1;
 }

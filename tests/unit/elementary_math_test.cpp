@@ -10,6 +10,7 @@
 
 #include "../elementary/hard_cases.h"
 #include "constants.h"
+#include "elementary_exact.h"
 #include "elementary_math.h"
 
 namespace {
@@ -228,11 +229,18 @@ TEST(ElementarySin, IsCorrectlyRoundedForArgumentsOfAnySize) {
     ExpectUnary("Sin", elementary::Sin, hard_cases::kSinLarge, std::size(hard_cases::kSinLarge));
 }
 
-// Known to fail: the exact logarithm lies within about 2^-110 of a tie,
-// closer than the double-double path (some 2^-104) can tell apart.
-TEST(ElementaryLog, DISABLED_IsCorrectlyRoundedWithinTwoToTheMinus110OfATie) {
-    const Unary cases[] = {{0x1.15956b273c365p+8, 0x1.681263a2c6bbfp+2}};
-    ExpectUnary("Log", elementary::Log, cases, std::size(cases));
+// The last stage on its own, which random arguments almost never reach:
+// the same hard cases through the fixed-point evaluation.
+TEST(ElementaryExactStage, IsCorrectlyRoundedNextToTies) {
+    ExpectUnary("exact::Exp", elementary::exact::Exp, hard_cases::kExp, std::size(hard_cases::kExp));
+    ExpectUnary("exact::Log", elementary::exact::Log, hard_cases::kLog, std::size(hard_cases::kLog));
+    ExpectUnary("exact::Sin", elementary::exact::Sin, hard_cases::kSin, std::size(hard_cases::kSin));
+    ExpectUnary("exact::Sin", elementary::exact::Sin, hard_cases::kSinLarge, std::size(hard_cases::kSinLarge));
+    ExpectUnary("exact::Asin", elementary::exact::Asin, hard_cases::kAsin, std::size(hard_cases::kAsin));
+    for (const auto& c : hard_cases::kPow) {
+        EXPECT_TRUE(SameDouble(elementary::exact::Pow(c.x, c.y), c.expected))
+            << "exact::Pow(" << testing::PrintToString(c.x) << ", " << testing::PrintToString(c.y) << ")";
+    }
 }
 
 }  // namespace
