@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "elementary_fast.h"
+#include "elementary_pair.h"
 #include "elementary_reduction.h"
 #include "elementary_tables.h"
 
@@ -264,6 +266,57 @@ Fixed CosOf(const Fixed& r) {
     return sum;
 }
 
+// base^n for a positive integer n <= 64, rounded once, from the exact
+// integer power of base's significand: such powers can be ties between two
+// doubles (262143^3 has 54 bits), which no approximation can round. Gives
+// false where the result would be subnormal.
+bool IntegerPower(double base, int n, double& result) {
+    int e = 0;
+    const double m = std::frexp(base, &e);  // base = m 2^e, 1/2 <= m < 1
+    std::uint64_t significand = static_cast<std::uint64_t>(std::ldexp(m, 53));  // exact
+    e -= 53;
+    while ((significand & 1) == 0) {
+        significand >>= 1;
+        ++e;
+    }
+    std::vector<std::uint32_t> power = {1};
+    const std::uint32_t low = static_cast<std::uint32_t>(significand);
+    const std::uint32_t high = static_cast<std::uint32_t>(significand >> 32);
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::uint32_t> next(power.size() + 2, 0);
+        for (int part = 0; part < 2; ++part) {
+            const std::uint64_t factor = part == 0 ? low : high;
+            std::uint64_t carry = 0;
+            for (std::size_t k = 0; k < power.size(); ++k) {
+                const std::uint64_t t = std::uint64_t{power[k]} * factor + next[k + part] + carry;
+                next[k + part] = static_cast<std::uint32_t>(t);
+                carry = t >> 32;
+            }
+            for (std::size_t k = power.size() + part; carry != 0; ++k) {
+                const std::uint64_t t = std::uint64_t{next[k]} + carry;
+                next[k] = static_cast<std::uint32_t>(t);
+                carry = t >> 32;
+            }
+        }
+        while (next.size() > 1 && next.back() == 0) next.pop_back();
+        power.swap(next);
+    }
+    auto bit = [&](long i) { return i >= 0 && ((power[i / 32] >> (i % 32)) & 1) != 0; };
+    long top = 32 * static_cast<long>(power.size()) - 1;
+    while (!bit(top)) --top;
+    const long scale = static_cast<long>(e) * n;
+    if (top + scale < -1022) return false;
+    const long cut = top > 52 ? top - 52 : 0;
+    std::uint64_t kept = 0;
+    for (long i = top; i >= cut; --i) kept = (kept << 1) | (bit(i) ? 1 : 0);
+    bool sticky = false;
+    for (long i = cut - 2; i >= 0 && !sticky; --i) sticky = bit(i);
+    if (bit(cut - 1) && (sticky || (kept & 1) != 0)) ++kept;
+    const long exponent = cut + scale;
+    result = std::ldexp(static_cast<double>(kept), static_cast<int>(exponent < -2000 ? -2000 : exponent > 2000 ? 2000 : exponent));
+    return true;
+}
+
 }  // namespace
 
 double Sin(double x) {
@@ -327,6 +380,21 @@ double Exp(double x) {
 }
 
 double Pow(double base, double exponent) {
+    // Exact powers, ties among them: exponent = n/2^k with base an exact
+    // 2^k-th power (square roots are exact where they are doubles).
+    double root = base;
+    for (int k = 0; k <= 5; ++k) {
+        const double n = std::ldexp(exponent, k);
+        if (n >= 1 && n <= 64 && std::floor(n) == n) {
+            double result;
+            if (IntegerPower(root, static_cast<int>(n), result)) return result;
+            break;
+        }
+        const double next = std::sqrt(root);
+        const Pair square = TwoProduct(next, next);
+        if (square.hi != root || square.lo != 0) break;
+        root = next;
+    }
     int scale = 0;
     const Fixed e = ExpOf(Mul(FromDouble(exponent), LogOf(base)), scale);
     return RoundToDouble(e, scale);

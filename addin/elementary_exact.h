@@ -18,7 +18,8 @@ double Log(double x);
 // For -746 < x < 710.
 double Exp(double x);
 // base^exponent for finite base > 0 and finite exponent, |exponent log
-// base| below 746.
+// base| below 746; exact results (n/2^k powers of exact 2^k-th powers,
+// n <= 64) from integers, so that ties between doubles round to even.
 double Pow(double base, double exponent);
 
 }  // namespace exact

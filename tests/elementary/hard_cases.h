@@ -4,7 +4,7 @@
 // of worst cases for correct rounding in double precision (Lefevre and
 // Muller's searches, https://www.vinc17.net/research/testlibm/, as gathered
 // by the CORE-MATH project); the powers are that project's worst cases of
-// pow; the large sine arguments are angles of STB and SQ beyond a million
+// pow, and powers whose exact values are ties; the large sine arguments are angles of STB and SQ beyond a million
 // radians and the double nearest a multiple of pi/2 (6381956970095103
 // 2^797). Most of these fall through the fast paths' rounding test, so they
 // exercise the slower path too, and some (as log(0x1.15956b273c365p+8),
@@ -256,6 +256,12 @@ inline constexpr Binary kPow[] = {
     {0x1.ffffffffffffcp-1, -0x1.ffffffffffffdp-2, 0x1.0000000000001p+0},
     {0x1.ffffffffffffp-1, -0x1.ffffffffffff6p-3, 0x1.0000000000002p+0},
     {0x1.ffffffffffff8p-1, -0x1.ffffffffffffbp-3, 0x1.0000000000001p+0},
+    // Exact ties: 262143^3 and 7^19 have 54 significant bits.
+    {0x1.ffff8p+17, 0x1.8p+1, 0x1.fffe80006p+53},
+    {0x1.cp+2, 0x1.3p+4, 0x1.43f9e0d2d93ecp+53},
+    {0x1.ffff00002p+35, 0x1.8p+0, 0x1.fffe80006p+53},
+    {0x1.88p+5, 0x1.3p+3, 0x1.43f9e0d2d93ecp+53},
+    {-0x1.ffff8p+17, 0x1.8p+1, -0x1.fffe80006p+53},
 };
 
 }  // namespace hard_cases
