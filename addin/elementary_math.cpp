@@ -93,7 +93,7 @@ Scaled ExpOf(double xh, double xl) {
     const double pl = row[2] * (rh - rh26) + row[3] * rh;
     const Pair s = FastTwoSum(th, ph);
     const double lo = ((s.lo + pl) + (tl + tl * rh)) + th * (r.lo + q);
-    return {FastTwoSum(s.hi, lo), PowerOfTwo(n)};
+    return {{s.hi, lo}, PowerOfTwo(n)};  // |lo| below 2^-16 s.hi, not normalized
 }
 
 // log x = (e + [i >= kLogUpper]) log 2 + kLog[i] + log1p(r) for x = 2^e m,
@@ -133,10 +133,12 @@ Pair LogOf(double x) {
     const double tail = (rh * r2) * ((1.0 / 3 + rh * -0.25) + r2 * ((0.2 + rh * (-1.0 / 6)) + r2 * (1.0 / 7 + rh * -0.125)));
     const double ed = e;
     const Pair a = FastTwoSum(ed * kLn2[0], entry.hi);
-    const Pair b = TwoSum(a.hi, rh);
+    // |a.hi| is 0 or above |rh| (the table's logarithms outgrow r), so the
+    // sum is exact.
+    const Pair b = FastTwoSum(a.hi, rh);
     const Pair c = FastTwoSum(b.hi, -0.5 * square.hi);
     const double lo = (((entry.lo + ed * kLn2[1]) + a.lo) + (b.lo + c.lo)) + ((r.lo * (1 - rh) - 0.5 * square.lo) + tail);
-    return {c.hi, lo};  // |lo| below 2^-50 |c.hi|, not yet normalized
+    return {c.hi, lo};  // |lo| below 2^-19 |c.hi|, not normalized
 }
 
 // sin((j + f) pi/128 + ...) from the reduced argument r = rh + rl,
@@ -245,8 +247,7 @@ Approximation AsinApproximation(double z) {
 }
 
 Approximation LogApproximation(double x) {
-    const Pair l = LogOf(x);
-    const Pair y = FastTwoSum(l.hi, l.lo);
+    const Pair y = LogOf(x);
     const double size = y.hi < 0 ? -y.hi : y.hi;
     return {y.hi, y.lo, size * kLogError, 1};
 }
@@ -303,10 +304,12 @@ double Asin(double x) {
 }
 
 double Log(double x) {
-    if (std::isnan(x)) return x;
-    if (x < 0) return std::numeric_limits<double>::quiet_NaN();
-    if (x == 0) return -std::numeric_limits<double>::infinity();
-    if (x == std::numeric_limits<double>::infinity()) return x;
+    if (!(x > 0 && x < std::numeric_limits<double>::infinity())) {
+        if (std::isnan(x)) return x;
+        if (x < 0) return std::numeric_limits<double>::quiet_NaN();
+        if (x == 0) return -std::numeric_limits<double>::infinity();
+        return x;  // +infinity
+    }
     double result;
     if (fast::Decide(fast::LogApproximation(x), result)) return result;
     if (slow::Log(x, result)) return result;

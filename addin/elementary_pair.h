@@ -90,12 +90,13 @@ inline Pair Sqrt(double h) {
     return FastTwoSum(s, ((h - p.hi) - p.lo) / (2 * s));
 }
 
-// The rounding test of the fast paths: hi + lo (a normalized pair) is
-// within err of the exact value, err at least 2^-100 |hi| and twice the
-// error bound, so that rounding lo - err and lo + err cannot move them
-// inside that bound. The exact value then lies between hi + (lo - err) and
-// hi + (lo + err); rounding is monotonic, so when both round to the same
-// double, so does the exact value, and that double is the result.
+// The rounding test: hi + lo is within err/2 of the exact value, and
+// rounding lo - err and lo + err moves them by less than err/2 (by at most
+// 2^-53 (|lo| + err): so for a normalized pair with err at least 2^-100
+// |hi|, and for |lo| up to 2^-16 |hi| with err at least 2^-67 |hi|). The
+// exact value then lies between hi + (lo - err) and hi + (lo + err);
+// rounding is monotonic, so when both round to the same double, so does the
+// exact value, and that double is the result.
 inline bool RoundsTo(double hi, double lo, double err, double& result) {
     const double below = hi + (lo - err);
     const double above = hi + (lo + err);
