@@ -163,7 +163,9 @@ Pair SinOf(int j, double rh, double rl) {
     const Pair split = Split(rh);
     const double ph = cosine[2] * split.hi;
     const double pl = cosine[2] * split.lo + cosine[3] * rh;
-    const Pair s = TwoSum(sh, ph);
+    // sin a is 0 or, for a not a multiple of pi, at least sin(pi/128),
+    // above |cos a rh|: the sum is exact.
+    const Pair s = FastTwoSum(sh, ph);
     const double lo = ((sl + cl * rh) + (s.lo + pl)) + (ch * (rl + sinTail) + sh * (cosTail - rh * rl));
     return FastTwoSum(s.hi, lo);
 }
@@ -234,7 +236,9 @@ Approximation AsinApproximation(double z) {
     const Pair split = Split(h);
     const double ph = a[4] * split.hi;
     const double pl = a[4] * split.lo + a[5] * h;
-    const Pair s = TwoSum(a[0], ph);
+    // asin c is 0 or at least asin(1/128), above |asin'(c) h|: the sum is
+    // exact.
+    const Pair s = FastTwoSum(a[0], ph);
     const double lo = (((a[1] + a[3] * h) + w.lo * (a[2] + 2 * a[6] * h)) + (s.lo + pl)) + h2 * p;
     // Above 1/2: pi/2 - 2 asin w, pi/2 above 2 s.hi (2 asin(1/2) = pi/3),
     // so the leading sum is exact; below, 0 + asin w.
@@ -242,8 +246,10 @@ Approximation AsinApproximation(double z) {
     const double baseLow = above ? 6.123233995736766e-17 : 0;
     const double factor = above ? -2 : 1;
     const Pair d = FastTwoSum(base, factor * s.hi);
-    const Pair result = FastTwoSum(d.hi, (d.lo + baseLow) + factor * lo);
-    return {result.hi, result.lo, result.hi * kAsinError, 1};
+    // The low part within 2^-16 of the high one, left unnormalized for the
+    // rounding test.
+    const double low = (d.lo + baseLow) + factor * lo;
+    return {d.hi, low, d.hi * kAsinError, 1};
 }
 
 Approximation LogApproximation(double x) {
