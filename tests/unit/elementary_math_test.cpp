@@ -2,9 +2,11 @@
 // even) on every target: the expected values below are the exact results
 // rounded once, compared bit for bit, the sign of zero included.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -24,14 +26,21 @@ bool SameDouble(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A double in hexadecimal, every bit shown.
+std::string Bits(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
 using hard_cases::Unary;
 
 void ExpectUnary(const char* name, double (*f)(double), const Unary* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const double got = f(cases[i].x);
         EXPECT_TRUE(SameDouble(got, cases[i].expected))
-            << name << "(" << testing::PrintToString(cases[i].x) << ") gave " << testing::PrintToString(got)
-            << ", expected " << testing::PrintToString(cases[i].expected);
+            << name << "(" << Bits(cases[i].x) << ") gave " << Bits(got)
+            << ", expected " << Bits(cases[i].expected);
     }
 }
 
@@ -204,8 +213,8 @@ TEST(ElementaryPow, IsCorrectlyRoundedAndExactWhereTheResultIsADouble) {
     for (const auto& c : cases) {
         const double got = elementary::Pow(c.base, c.exponent);
         EXPECT_TRUE(SameDouble(got, c.expected))
-            << "Pow(" << testing::PrintToString(c.base) << ", " << testing::PrintToString(c.exponent) << ") gave "
-            << testing::PrintToString(got) << ", expected " << testing::PrintToString(c.expected);
+            << "Pow(" << Bits(c.base) << ", " << Bits(c.exponent) << ") gave "
+            << Bits(got) << ", expected " << Bits(c.expected);
     }
 }
 
@@ -217,8 +226,8 @@ TEST(ElementaryFunctions, AreCorrectlyRoundedNextToTies) {
     for (const auto& c : hard_cases::kPow) {
         const double got = elementary::Pow(c.x, c.y);
         EXPECT_TRUE(SameDouble(got, c.expected))
-            << "Pow(" << testing::PrintToString(c.x) << ", " << testing::PrintToString(c.y) << ") gave "
-            << testing::PrintToString(got) << ", expected " << testing::PrintToString(c.expected);
+            << "Pow(" << Bits(c.x) << ", " << Bits(c.y) << ") gave "
+            << Bits(got) << ", expected " << Bits(c.expected);
     }
 }
 
@@ -240,7 +249,7 @@ TEST(ElementaryExactStage, IsCorrectlyRoundedNextToTies) {
     for (const auto& c : hard_cases::kPow) {
         if (c.x < 0) continue;  // the sign is the caller's
         EXPECT_TRUE(SameDouble(elementary::exact::Pow(c.x, c.y), c.expected))
-            << "exact::Pow(" << testing::PrintToString(c.x) << ", " << testing::PrintToString(c.y) << ")";
+            << "exact::Pow(" << Bits(c.x) << ", " << Bits(c.y) << ")";
     }
 }
 
