@@ -144,9 +144,11 @@ Pair LogOf(double x) {
 // sin((j + f) pi/128 + ...) from the reduced argument r = rh + rl,
 // |r| <= pi/256 + 2^-40: sin(a + r) = sin a + cos a r + sin a (cos r - 1) +
 // cos a (sin r - r), the series to r^9 and r^8 (the rest under 2^-85), the
-// leading product exact; the rounding of the terms of second order leaves
-// an error under 2^-64 of the result.
-constexpr double kSinError = kTwoTo(-63);
+// leading product exact. The terms of second order, up to 2^-13.7 of sin a,
+// and their sums are rounded with errors under 2^-63.7 of sin a; the result
+// is at least half of sin a (or r's order where sin a is 0), so the error is
+// below 2^-62.7 of it.
+constexpr double kSinError = kTwoTo(-62);
 
 Pair SinOf(int j, double rh, double rl) {
     const double* sine = tables::kSin[j];
