@@ -73,10 +73,12 @@ LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16
     // end terms are the sines of twice the crest angle (sin(pi) with the
     // shared pi, not an exact zero) and of twice the starting angle, then the
     // discharge interval at the constant load current.
+    // sin(pi) with the shared pi, about -6.98e-15, the same on every call.
+    static const double kSinPi = elementary::Sin(kPi);
     const double w = 2 * kPi * f;
     const double A = elementary::Pow(Vpk * w, 2.0);
     double S = A * (1 / (k * f) - Tz - Ta) / 2;
-    S = S + elementary::Sin(kPi) * A / w / 4;
+    S = S + kSinPi * A / w / 4;
     S = S - elementary::Sin(2 * minimum.angle) * A / w / 4;
     S = S + (Vpk - V) * (Vpk - V) / (Tz + Ta);
     const double Icrms = std::sqrt(S * f * k) * Cf;

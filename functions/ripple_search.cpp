@@ -218,6 +218,7 @@ double ModelMinimum(const Reservoir& r) {
     double low = 0;
     double high = std::acos(std::sqrt(b / a));  // F(high) = -c * high <= 0
     double t = high;
+    double previousChange = INFINITY;
     for (int i = 0; i < 64; ++i) {
         const double cosine = std::cos(t);
         const double F = a * cosine * cosine - b - c * t;
@@ -228,15 +229,15 @@ double ModelMinimum(const Reservoir& r) {
         } else {
             break;
         }
-        double next = t - F / (-2 * a * std::sin(t) * cosine - c);
-        if (!(next > low && next < high)) {
-            next = low + (high - low) / 2;
-        }
-        const bool settled = std::fabs(next - t) <= 0x1p-52 * t;
-        t = next;
-        if (settled) {
+        const double next = t - F / (-2 * a * std::sin(t) * cosine - c);
+        // Settled at the last bits, or where rounding noise in F keeps the
+        // steps from shrinking.
+        const double change = std::fabs(next - t);
+        if (change <= 0x1p-50 * t || (change < 1e-9 * t && change > previousChange / 2)) {
             break;
         }
+        previousChange = change;
+        t = next > low && next < high ? next : low + (high - low) / 2;
     }
     return r.Vpk * std::sin(t);
 }

@@ -100,7 +100,10 @@ TEST(RippleCandidates, EachIsThePreviousLessTheStepEverywhere) {
             // candidates, and one at random above it.
             const double edge = std::ldexp(1.0, e);
             uint64_t low = 0, high = 1;
-            while (Candidate(Vpk, high) >= edge) high *= 2;
+            while (Candidate(Vpk, high) >= edge) {
+                ASSERT_LT(high, uint64_t{1} << 60) << "candidates stay above " << edge;
+                high *= 2;
+            }
             while (high - low > 1) {
                 const uint64_t middle = low + (high - low) / 2;
                 (Candidate(Vpk, middle) >= edge ? low : high) = middle;
@@ -145,7 +148,7 @@ uint64_t CandidatesAtOrAboveZero(double Vpk) {
     return count;
 }
 
-// Input `i` of the comparison: the class of input by i % 5, the values from
+// Input `i` of the comparison: the class of input by i % 6, the values from
 // the generator seeded by i.
 Reservoir ComparisonInput(uint64_t i) {
     Random random{i * 0x100000001B3 + 7};
@@ -153,7 +156,7 @@ Reservoir ComparisonInput(uint64_t i) {
     r.f = random.LogUniform(1, 1e4);
     r.Tz = 1 / r.f / 4 * (random.Below(2) == 0 ? 1 : 3);
     r.P = random.LogUniform(1e-4, 1e6);
-    switch (i % 5) {
+    switch (i % 6) {
         case 0:  // mains-like and beyond, any capacitor
             r.Vpk = random.LogUniform(0.05, 300);
             r.Cf = random.LogUniform(1e-10, 1e-1);
@@ -178,6 +181,18 @@ Reservoir ComparisonInput(uint64_t i) {
             r.Cf = CapacitorNear(r, 1 + random.Below(40), random);
             break;
         }
+        case 5:  // magnitudes near the ends of the double range, where the
+                 // model that the search starts from is far off
+            r.Vpk = random.LogUniform(0.1, 300);
+            if (random.Below(2) == 0) {
+                r.f = random.LogUniform(1e-320, 1e-300);
+                r.Tz = 1 / r.f / 4;
+                r.Cf = random.LogUniform(1e250, 1e308);
+            } else {
+                r.P = random.LogUniform(1e-320, 1e-290);
+                r.Cf = random.LogUniform(1e-323, 1e-300);
+            }
+            break;
         default:  // ends at or around the first candidates, or stays at the first
             r.Vpk = random.LogUniform(0.1, random.Below(8) == 0 ? 1e20 : 0x1p50);
             r.Cf = random.Below(10) == 0 ? RequiredAt(r, Candidate(r.Vpk, 1)) * random.LogUniform(1, 1e6)
