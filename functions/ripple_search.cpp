@@ -29,10 +29,14 @@
 // non-decreasing in V, the denominator (V * V grows with V >= 0) is
 // non-increasing, and a quotient of a non-negative numerator by a positive
 // denominator is non-decreasing in the one and non-increasing in the other.
-// So the computed required capacitance is a non-decreasing function of V
-// (where the denominator rounds to 0 the quotient is +inf, or NaN when the
-// numerator has underflowed to 0, and then it is 0 at every lower V, which
-// holds as well). As the candidates fall strictly, once the capacitor holds
+// So the computed required capacitance is a non-decreasing function of V.
+// (V * V never rounds above Vpk * Vpk, so the denominator is at least 0;
+// where it is 0, next to the peak, the quotient is +inf, which fails. A NaN,
+// which holds, comes only from a factor that is 0 at every lower V too: 0 /
+// 0 after the numerator has underflowed, or an infinite 2 * P times a zero
+// interval; so the capacitor holds at every lower candidate as well.) The
+// screen by the arcsine's lower bound only skips candidates that fail
+// anyway. As the candidates fall strictly, once the capacitor holds
 // at one it holds at every later one, with no tolerance: the test in the
 // order of the candidates is exactly monotone, and with the candidates
 // below 0 V counted as stopping the search, "the search stops here" is

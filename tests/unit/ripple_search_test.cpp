@@ -184,13 +184,22 @@ Reservoir ComparisonInput(uint64_t i) {
         case 5:  // magnitudes near the ends of the double range, where the
                  // model that the search starts from is far off
             r.Vpk = random.LogUniform(0.1, 300);
-            if (random.Below(2) == 0) {
-                r.f = random.LogUniform(1e-320, 1e-300);
-                r.Tz = 1 / r.f / 4;
-                r.Cf = random.LogUniform(1e250, 1e308);
-            } else {
-                r.P = random.LogUniform(1e-320, 1e-290);
-                r.Cf = random.LogUniform(1e-323, 1e-300);
+            switch (random.Below(3)) {
+                case 0:
+                    r.f = random.LogUniform(1e-320, 1e-300);
+                    r.Tz = 1 / r.f / 4;
+                    r.Cf = random.LogUniform(1e250, 1e308);
+                    break;
+                case 1:
+                    r.P = random.LogUniform(1e-320, 1e-290);
+                    r.Cf = random.LogUniform(1e-323, 1e-300);
+                    break;
+                default:  // 2 * P overflows, the discharge interval underflows
+                    r.f = random.LogUniform(1e300, 1e308);
+                    r.Tz = 1 / r.f / 4;
+                    r.P = random.LogUniform(1e307, 1e308);
+                    r.Cf = random.LogUniform(1e-300, 1e300);
+                    break;
             }
             break;
         default:  // ends at or around the first candidates, or stays at the first
