@@ -108,7 +108,7 @@ TEST(RectifierRipple, GivesTheResultWhereverTheSearchEnds) {
     constexpr double kVinPeakAbove2To50 = 796251702151786.2;
     const RippleCase cases[] = {
         {"below 0 V after ten million candidates", 707214.6, 50, 1e6, 1e-6, 1, Text(kTooSmall)},
-        {"five million candidates down", 1e7, 50, 1e9, 1, 1, Text(u"Vmin=13486391.4V Icrms=251.348A")},
+        {"6.5 million candidates down", 1e7, 50, 1e9, 1, 1, Text(u"Vmin=13486391.4V Icrms=251.348A")},
         {"peak 2^50 V, 72 candidates down", kVinPeak2To50, 50, 1e6, 1e-6, 1,
          Text(u"Vmin=1125899906842615.0V Icrms=0.002A")},
         {"peak 2^50 V, below 0 V after 1.1e16 candidates", kVinPeak2To50, 50, 1e6, 1e-30, 1, Text(kTooSmall)},
