@@ -250,6 +250,11 @@ double ModelMinimum(const Reservoir& r) {
 // large enough for one of them is common and needs no more.
 constexpr uint64_t kLinearStart = 4;
 
+// The leaps of the gallop from the model's start: two single steps, as
+// the model is mostly within a candidate or two of the answer, then
+// doubling.
+uint64_t Leap(int tries) { return tries < 2 ? 1 : uint64_t{1} << (tries < 63 ? tries - 1 : 62); }
+
 }  // namespace
 
 Minimum FindMinimum(const Reservoir& r) {
@@ -310,14 +315,14 @@ Minimum FindMinimum(const Reservoir& r) {
         start = failing + 1;
     }
     if (!stops(start)) {
-        for (uint64_t leap = 1; !stops(failing + leap); leap *= 2) {
+        for (int tries = 0; !stops(failing + Leap(tries)); ++tries) {
             if (candidates.endless && failing + 1 >= candidates.end) {
                 found.outcome = Outcome::Endless;
                 return found;
             }
         }
     } else {
-        for (uint64_t leap = 1; stopping - failing > leap && stops(stopping - leap); leap *= 2) {
+        for (int tries = 0; stopping - failing > Leap(tries) && stops(stopping - Leap(tries)); ++tries) {
         }
     }
     while (stopping - failing > 1) {
