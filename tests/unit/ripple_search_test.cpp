@@ -42,7 +42,7 @@ struct Random {
     uint64_t Below(uint64_t n) { return Next() % n; }
 };
 
-double Steps(double value, int ulps) {
+double UlpsAway(double value, int ulps) {
     for (; ulps > 0; --ulps) value = std::nextafter(value, INFINITY);
     for (; ulps < 0; ++ulps) value = std::nextafter(value, -INFINITY);
     return value;
@@ -54,7 +54,7 @@ std::vector<double> EdgePeaks() {
     std::vector<double> peaks;
     for (int e = -4; e <= 51; ++e) {
         for (int ulps = -3; ulps <= 3; ++ulps) {
-            peaks.push_back(Steps(std::ldexp(1.0, e), ulps));
+            peaks.push_back(UlpsAway(std::ldexp(1.0, e), ulps));
         }
     }
     return peaks;
@@ -87,7 +87,7 @@ TEST(RippleCandidates, FollowRepeatedSubtractionFromThePeak) {
 // 0.1; the first is the peak less 0.1.
 TEST(RippleCandidates, EachIsThePreviousLessTheStepEverywhere) {
     Random random{2};
-    std::vector<double> peaks = {0x1p50, Steps(0x1p50, -1), 1e15, 1e12, 707214.6 * 1.414 - 1.4};
+    std::vector<double> peaks = {0x1p50, UlpsAway(0x1p50, -1), 1e15, 1e12, 707214.6 * 1.414 - 1.4};
     for (int i = 0; i < 12; ++i) {
         peaks.push_back(random.LogUniform(1, 0x1p50));
     }
@@ -133,8 +133,8 @@ double CapacitorNear(const Reservoir& r, uint64_t index, Random& random) {
     const double needed = RequiredAt(r, V < 0 ? 0 : V);
     switch (random.Below(6)) {
         case 0: return needed;
-        case 1: return Steps(needed, -1);
-        case 2: return Steps(needed, 1);
+        case 1: return UlpsAway(needed, -1);
+        case 2: return UlpsAway(needed, 1);
         case 3: return needed * (1 - 1e-9 * random.Uniform());
         case 4: return needed * (1 + 1e-9 * random.Uniform());
         default: return needed * (1 + 1e-3 * (random.Uniform() - 0.5));
@@ -274,7 +274,7 @@ TEST(RippleSearch, EqualsTheStepByStepSearchDownToZero) {
         r.Vpk = random.LogUniform(1e5, 1e6);
         const double zero = RequiredAt(r, 0);
         r.Cf = i % 2 == 0 ? zero : zero * (1 + 1e-15 * (i / 2 % 4));
-        if (i % 8 == 7) r.Cf = Steps(zero, -1);
+        if (i % 8 == 7) r.Cf = UlpsAway(zero, -1);
         return r;
     };
     for (const std::string& difference : Differences(8, input)) {
