@@ -55,10 +55,10 @@ void SignificantDigits(double x, char (&digits)[kSignificantDigits], int& expone
     const char* fraction = shown + 2;
     const char* e = shown + kGuarded + 2;
     bool up = fraction[kSignificantDigits - 1] >= '5';
+    // A double has at most 767 significant decimal digits: with that many
+    // the scientific form is exact.
+    char exact[kExactFractionDigits + 16];
     if (fraction[kSignificantDigits - 1] == '5' && fraction[kSignificantDigits] == '0') {
-        // A double has at most 767 significant decimal digits: with that
-        // many the scientific form is exact.
-        char exact[kExactFractionDigits + 16];
         written = std::to_chars(exact, exact + sizeof exact, x, std::chars_format::scientific, kExactFractionDigits);
         up = exact[2 + kSignificantDigits - 1] >= '5';
         fraction = exact + 2;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <new>
-#include <sstream>
 #include <thread>
 #include <vector>
 #include <ostream>
@@ -62,22 +62,37 @@ private:
     vhost::Host host_;
 };
 
-// Loads the CSV file of --sheet into the host's worksheet.
-bool LoadSheet(vhost::Host& host, const std::string& path, std::ostream& err) {
+// The whole of a file, read once; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file) {
+    if (!file) return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        file.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(file.gcount()));
+    }
+    // What a file that is no regular one holds comes after what its size said.
+    text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// Loads the CSV file of --sheet into the host's worksheet, each cell as it
+// is read.
+bool LoadSheet(vhost::Host& host, const std::string& path, std::ostream& err) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         err << "voltaryx: cannot read the sheet " << path << "\n";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::vector<SheetCell> cells;
     std::string error;
-    if (!ReadSheetCsv(text.str(), cells, error)) {
+    const auto cell = [&](int32_t row, int32_t column, vhost::Value& value) { host.SetCell(row, column, value); };
+    if (!ReadSheetCsv(text, cell, error)) {
         err << "voltaryx: the sheet " << path << ", " << error << "\n";
         return false;
     }
-    for (const SheetCell& cell : cells) host.SetCell(cell.row, cell.column, cell.value);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "sheet_csv.h"
 
+#include <algorithm>
+
 #include "conversions.h"
 #include "text.h"
 
@@ -12,19 +14,30 @@ constexpr int64_t kMaxColumns = 16384;
 constexpr size_t kMaxCellText = 32767;
 
 vhost::Value BareValue(const std::string& field) {
-    const std::u16string text = vhost::Utf8ToUtf16(field);
+    std::u16string text = vhost::Utf8ToUtf16(field);
     if (const auto number = vhost::ParseNumberText(text)) return vhost::Value::Number(*number);
     if (vhost::SameNameIgnoringCase(text, u"TRUE")) return vhost::Value::Boolean(true);
     if (vhost::SameNameIgnoringCase(text, u"FALSE")) return vhost::Value::Boolean(false);
     const int32_t code = vhost::ErrorCode(text);
     if (code >= 0) return vhost::Value::Error(code);
-    return vhost::Value::Text(text);
+    return vhost::Value::Text(std::move(text));
 }
 
 }  // namespace
 
 bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::string& error) {
     cells.clear();
+    const bool ok = ReadSheetCsv(
+        utf8,
+        [&](int32_t row, int32_t column, vhost::Value& value) {
+            cells.push_back(SheetCell{row, column, std::move(value)});
+        },
+        error);
+    if (!ok) cells.clear();
+    return ok;
+}
+
+bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& error) {
     int64_t row = 0;
     int64_t column = 0;
     int64_t line = 1;
@@ -33,11 +46,11 @@ bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::s
     if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) i = 3;
     auto fail = [&](const std::string& message) {
         error = "line " + std::to_string(line) + ": " + message;
-        cells.clear();
         return false;
     };
+    std::string field;
     while (i < utf8.size()) {
-        std::string field;
+        field.clear();
         bool quoted = false;
         if (utf8[i] == '"') {
             quoted = true;
@@ -64,7 +77,9 @@ bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::s
                 return fail("text after a closing quote");
             }
         } else {
-            while (i < utf8.size() && utf8[i] != ',' && utf8[i] != '\n' && utf8[i] != '\r') field.push_back(utf8[i++]);
+            const size_t end = std::min(utf8.find_first_of(",\r\n", i), utf8.size());
+            field.assign(utf8, i, end - i);
+            i = end;
         }
         if (row >= kMaxRows) return fail("more rows than a worksheet has");
         if (column >= kMaxColumns) return fail("more columns than a worksheet has");
@@ -73,7 +88,7 @@ bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::s
             if (value.kind == vhost::Kind::Text && value.text.size() > kMaxCellText) {
                 return fail("a text of more than 32767 characters");
             }
-            cells.push_back(SheetCell{static_cast<int32_t>(row), static_cast<int32_t>(column), std::move(value)});
+            cell(static_cast<int32_t>(row), static_cast<int32_t>(column), value);
         }
         // The field ends the record, or another follows.
         if (i < utf8.size() && utf8[i] == ',') {

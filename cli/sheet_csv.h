@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value.h"
@@ -24,5 +26,11 @@ struct SheetCell {
 // rows or columns than a worksheet has, a text of more than 32767
 // characters).
 bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::string& error);
+
+// The same, each cell handed to `cell` as it is read (row and column
+// zero-based; the value may be moved from). On failure the cells handed on
+// before are part of no sheet.
+using CellReader = std::function<void(int32_t row, int32_t column, vhost::Value& value)>;
+bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& error);
 
 }  // namespace voltaryx
