@@ -17,7 +17,7 @@ BATCH_FORMULAS = 100_000
 PARALLEL_FORMULAS = 1_000_000
 SHEET_ROWS = (104_858, 1_048_576)
 RUNS = 3            # each command is timed this often; the fastest run counts
-TIMEOUT = 300       # seconds one command may take before it counts as not done
+TIMEOUT = 60        # seconds one command may take before it counts as not done
 BENCHMARK_MIN_TIME = "0.1"
 
 # Ratios between benchmarks named in pairs: a pattern for the first name of a
@@ -178,10 +178,11 @@ def command_line_rows(build, inputs):
     one = timed([voltaryx, "--jobs", "1", "-"], batch, ours)
     python = timed(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "plain_formulas.py")], batch, theirs)
     with open(ours, "rb") as a, open(theirs, "rb") as b:
-        same = a.read() == b.read()
+        differ = sum(x != y for x, y in zip(a.read().split(b"\n"), b.read().split(b"\n")))
     rows.append(("batch, %d formulas (CR, LR, RCDT), --jobs 1" % BATCH_FORMULAS, seconds_text(one), ""))
-    rows.append(("plain_formulas.py, same formulas%s" % ("" if same else " (OUTPUT DIFFERS)"), seconds_text(python),
-                 ""))
+    # The add-in's logarithm is correctly rounded; the C library's that
+    # python calls is not always, so a few results differ in the last digit.
+    rows.append(("plain_formulas.py, same formulas (%d results differ)" % differ, seconds_text(python), ""))
     rows.append(("batch --jobs 1 vs python", "python time / voltaryx time", ratio_text(python, one)))
 
     parallel = os.path.join(inputs, "parallel_%d.txt" % PARALLEL_FORMULAS)
@@ -197,8 +198,10 @@ def command_line_rows(build, inputs):
     for count in SHEET_ROWS:
         sheet = os.path.join(inputs, "sheet_%d.csv" % count)
         write_sheet(sheet, count)
-        seconds = timed([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
-                        os.path.join(inputs, "sheet.out"))
+        seconds = None
+        if not loads or loads[-1] is not None:
+            seconds = timed([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
+                            os.path.join(inputs, "sheet.out"))
         loads.append(seconds)
         rows.append(("--sheet, CSV of %d rows x 3 columns" % count, seconds_text(seconds), ""))
     rows.append(("sheet %d rows vs %d rows" % (SHEET_ROWS[1], SHEET_ROWS[0]),

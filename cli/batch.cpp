@@ -37,10 +37,10 @@ class LineReader {
 public:
     explicit LineReader(std::streambuf& in) : in_(in), block_(kBlockBytes) {}
 
-    // One line without its line feed and a trailing carriage return; false
-    // at the end of the input.
-    bool Next(std::string& line) {
-        line.clear();
+    // Appends one line to `text`, without its line feed and a trailing
+    // carriage return; false at the end of the input.
+    bool Next(std::string& text) {
+        const size_t begin = text.size();
         bool any = false;
         bool cut = false;
         for (;;) {
@@ -50,16 +50,16 @@ public:
             const size_t left = size_ - at_;
             const auto* feed = static_cast<const char*>(std::memchr(start, '\n', left));
             const size_t length = feed != nullptr ? static_cast<size_t>(feed - start) : left;
-            const size_t room = kKeptLineBytes - line.size();
+            const size_t room = kKeptLineBytes - (text.size() - begin);
             if (length > room) cut = true;
-            line.append(start, std::min(length, room));
+            text.append(start, std::min(length, room));
             at_ += length;
             if (feed != nullptr) {
                 ++at_;
                 break;
             }
         }
-        if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+        if (!cut && text.size() > begin && text.back() == '\r') text.pop_back();
         return any;
     }
 
@@ -147,12 +147,23 @@ private:
     bool quit_ = false;
 };
 
+// A line of the chunk being evaluated: its text in the chunk's text, and
+// what it gives.
 struct Line {
-    std::string text;
-    Parsed parsed;
+    size_t begin = 0;
+    size_t length = 0;
     bool deferred = false;  // calls a function that is not thread-safe
+    Parsed parsed;          // kept only while deferred
     std::string output;
     std::string error;  // empty when the line was a formula
+};
+
+struct Chunk {
+    std::string text;  // the lines one after another
+    std::vector<Line> lines;
+    size_t count = 0;
+
+    std::string_view Text(const Line& line) const { return std::string_view(text).substr(line.begin, line.length); }
 };
 
 // The names of the functions the add-in registered as thread-safe.
@@ -176,58 +187,63 @@ bool CallsOnlyThreadSafe(const Node& node, const std::vector<std::u16string>& th
 
 // Evaluates a parsed line; a formula whose values do not fit in memory is
 // that formula's failure, and the next line is evaluated as usual.
-void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, Line& line) {
+void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, const Parsed& parsed, Line& line) {
     try {
-        line.output.clear();
-        AppendDisplayText(EvaluateCell(host, line.parsed.root), settings.raw, line.output);
+        AppendDisplayText(EvaluateCell(host, parsed.root), settings.raw, line.output);
     } catch (const std::bad_alloc&) {
         line.output.clear();
         line.error = "not enough memory to evaluate this formula";
     }
 }
 
-// Parses a line and evaluates it unless it must wait for the calling thread.
+// Parses a line and evaluates it, unless it must wait for the calling
+// thread: then it keeps its tree. Each thread reads into a tree of its own,
+// whose storage serves line after line.
 void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>* threadSafe,
-               Line& line) {
+               const Chunk& chunk, Line& line) {
+    thread_local Parsed parsed;
     line.output.clear();
     line.error.clear();
     line.deferred = false;
-    ParseFormula(line.text, settings.references, line.parsed);
-    if (!line.parsed.ok) {
-        line.error = FormulaErrorText(line.parsed.error);
+    ParseFormula(chunk.Text(line), settings.references, parsed);
+    if (!parsed.ok) {
+        line.error = FormulaErrorText(parsed.error);
         return;
     }
-    if (threadSafe != nullptr && !CallsOnlyThreadSafe(line.parsed.root, *threadSafe)) {
+    if (threadSafe != nullptr && !CallsOnlyThreadSafe(parsed.root, *threadSafe)) {
         line.deferred = true;
+        std::swap(line.parsed, parsed);
         return;
     }
-    EvaluateParsed(host, settings, line);
+    EvaluateParsed(host, settings, parsed, line);
 }
 
-// Evaluates lines[0, count) on up to `jobs` threads; each thread takes the
-// next line, so slow lines do not hold up the others. As in Excel's
-// multi-threaded recalculation, only formulas that call nothing but
-// thread-safe functions run on the extra threads; the others are evaluated
-// afterwards on the calling thread, in order.
+// Evaluates the chunk's lines on the calling thread and the helpers; each
+// thread takes the next few lines, so slow lines do not hold up the others.
+// As in Excel's multi-threaded recalculation, only formulas that call
+// nothing but thread-safe functions run on the helpers; the others are
+// evaluated afterwards on the calling thread, in order.
 void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>& threadSafe,
-                   Helpers* helpers, std::vector<Line>& lines, size_t count) {
+                   Helpers* helpers, Chunk& chunk) {
+    const size_t count = chunk.count;
     if (helpers == nullptr || count <= 1) {
-        for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, lines[i]);
+        for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, chunk, chunk.lines[i]);
         return;
     }
-    // Lines are taken a few at a time: fewer claims, and neighbours share
+    // Lines are claimed a few at a time: fewer claims, and neighbours share
     // cache lines.
     constexpr size_t kLinesPerClaim = 16;
     std::atomic<size_t> next{0};
     const std::function<void()> work = [&] {
         for (size_t first; (first = next.fetch_add(kLinesPerClaim, std::memory_order_relaxed)) < count;) {
             const size_t last = std::min(count, first + kLinesPerClaim);
-            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, lines[i]);
+            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, chunk, chunk.lines[i]);
         }
     };
     helpers->Run(work);
     for (size_t i = 0; i < count; ++i) {
-        if (lines[i].deferred) EvaluateParsed(host, settings, lines[i]);
+        Line& line = chunk.lines[i];
+        if (line.deferred) EvaluateParsed(host, settings, line.parsed, line);
     }
 }
 
@@ -238,7 +254,8 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) return 0;
     const size_t chunkLines = kLinesPerJob * std::max(1u, settings.jobs);
-    std::vector<Line> lines(chunkLines);
+    Chunk chunk;
+    chunk.lines.resize(chunkLines);
     LineReader reader(*buffer);
     std::unique_ptr<Helpers> helpers;
     if (settings.jobs > 1) helpers = std::make_unique<Helpers>(settings.jobs - 1);
@@ -249,25 +266,33 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     bool ended = false;
     while (!ended) {
         // Read ahead while input is at hand, up to a chunk.
-        size_t count = 0;
+        size_t& count = chunk.count;
+        count = 0;
+        chunk.text.clear();
         bool wait = false;
         while (count < chunkLines) {
-            if (!reader.Next(lines[count].text)) {
+            Line& line = chunk.lines[count];
+            line.begin = chunk.text.size();
+            if (!reader.Next(chunk.text)) {
                 ended = true;
                 break;
             }
+            line.length = chunk.text.size() - line.begin;
             // A byte-order mark may open the input.
-            if (number + count == 0 && lines[0].text.rfind("\xEF\xBB\xBF", 0) == 0) lines[0].text.erase(0, 3);
+            if (number + count == 0 && chunk.Text(line).substr(0, 3) == "\xEF\xBB\xBF") {
+                line.begin += 3;
+                line.length -= 3;
+            }
             ++count;
             if (reader.WouldWait()) {
                 wait = true;
                 break;
             }
         }
-        EvaluateChunk(host, settings, threadSafe, helpers.get(), lines, count);
+        EvaluateChunk(host, settings, threadSafe, helpers.get(), chunk);
         results.clear();
         for (size_t i = 0; i < count; ++i) {
-            Line& line = lines[i];
+            const Line& line = chunk.lines[i];
             if (!line.error.empty()) {
                 err << "voltaryx: line " << (number + i + 1) << ", " << line.error << "\n";
                 status = 1;
