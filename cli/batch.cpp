@@ -28,6 +28,8 @@ namespace {
 constexpr size_t kKeptLineBytes = 4 * (kMaxFormulaCharacters + 1);
 // Lines read ahead for each job before a chunk is evaluated.
 constexpr size_t kLinesPerJob = 2048;
+// A chunk of fewer lines is evaluated on the calling thread alone.
+constexpr size_t kLinesWorthSharing = 64;
 // Input taken from the stream at most at once.
 constexpr size_t kBlockBytes = size_t{1} << 16;
 
@@ -152,8 +154,8 @@ private:
 struct Line {
     size_t begin = 0;
     size_t length = 0;
-    bool deferred = false;  // calls a function that is not thread-safe
-    Parsed parsed;          // kept only while deferred
+    bool deferred = false;           // calls a function that is not thread-safe
+    std::unique_ptr<Parsed> parsed;  // the tree of a deferred line
     std::string output;
     std::string error;  // empty when the line was a formula
 };
@@ -212,7 +214,8 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
     }
     if (threadSafe != nullptr && !CallsOnlyThreadSafe(parsed.root, *threadSafe)) {
         line.deferred = true;
-        std::swap(line.parsed, parsed);
+        if (line.parsed == nullptr) line.parsed = std::make_unique<Parsed>();
+        std::swap(*line.parsed, parsed);
         return;
     }
     EvaluateParsed(host, settings, parsed, line);
@@ -243,7 +246,7 @@ void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::
     helpers->Run(work);
     for (size_t i = 0; i < count; ++i) {
         Line& line = chunk.lines[i];
-        if (line.deferred) EvaluateParsed(host, settings, line.parsed, line);
+        if (line.deferred) EvaluateParsed(host, settings, *line.parsed, line);
     }
 }
 
@@ -254,11 +257,12 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) return 0;
     const size_t chunkLines = kLinesPerJob * std::max(1u, settings.jobs);
+    // Lines are made as the input needs them: a short input needs few.
     Chunk chunk;
-    chunk.lines.resize(chunkLines);
     LineReader reader(*buffer);
+    // The helpers start with the first chunk worth sharing: a pipe that
+    // answers line by line needs none.
     std::unique_ptr<Helpers> helpers;
-    if (settings.jobs > 1) helpers = std::make_unique<Helpers>(settings.jobs - 1);
     std::string results;
     const std::vector<std::u16string> threadSafe = ThreadSafeNames(host);
     int status = 0;
@@ -271,6 +275,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         chunk.text.clear();
         bool wait = false;
         while (count < chunkLines) {
+            if (count == chunk.lines.size()) chunk.lines.emplace_back();
             Line& line = chunk.lines[count];
             line.begin = chunk.text.size();
             if (!reader.Next(chunk.text)) {
@@ -288,6 +293,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
                 wait = true;
                 break;
             }
+        }
+        if (helpers == nullptr && settings.jobs > 1 && count >= kLinesWorthSharing) {
+            helpers = std::make_unique<Helpers>(settings.jobs - 1);
         }
         EvaluateChunk(host, settings, threadSafe, helpers.get(), chunk);
         results.clear();
