@@ -82,6 +82,98 @@ bool Decode(std::string_view utf8, std::u16string& out, FormulaError& error) {
     return true;
 }
 
+// An empty value in storage that may hold another: its buffers are kept.
+void ClearValue(vhost::Value& value) {
+    value.kind = vhost::Kind::Empty;
+    value.number = 0;
+    value.boolean = false;
+    value.error = 0;
+    value.text.clear();
+    value.rows = value.columns = 0;
+    value.elements.clear();
+    value.areas.clear();
+    value.sheet = {};
+}
+
+// A node read afresh into storage that may hold an earlier formula's node:
+// what it held is dropped, its buffers are kept for reuse. The caller sets
+// `arguments`.
+void StartNode(Node& node, NodeKind kind, size_t position) {
+    node.kind = kind;
+    node.name.clear();
+    ClearValue(node.value);
+    node.position = position;
+}
+
+// The end of the number literal at `at`, digits with an optional fraction
+// and exponent and no sign, or `at` when there is none.
+size_t NumberEnd(std::string_view text, size_t at) {
+    const auto digits = [&](size_t i) {
+        while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i;
+    };
+    size_t i = digits(at);
+    const bool whole = i > at;
+    bool fraction = false;
+    if (i < text.size() && text[i] == '.') {
+        const size_t after = digits(i + 1);
+        fraction = after > i + 1;
+        i = after;
+    }
+    if (!whole && !fraction) return at;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        const size_t end = digits(e);
+        if (end == e) return at;
+        i = end;
+    }
+    return i;
+}
+
+// The most common formula, a call whose arguments are plain numbers
+// (CR(0.1,50) or =RCDT(1000,4.7,10,-2.5e-3)), read straight from its bytes.
+// The tree is the one the parser reads from the same text; anything else,
+// spaces included, and any number that does not read exactly answers false
+// and is left to the parser.
+bool ReadPlainCall(std::string_view text, Node& root) {
+    if (text.size() > kMaxFormulaCharacters) return false;
+    size_t i = !text.empty() && text[0] == '=' ? 1 : 0;
+    const size_t nameStart = i;
+    if (i == text.size() || !IsNameStart(static_cast<unsigned char>(text[i]))) return false;
+    while (i < text.size() && IsNameCharacter(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == text.size() || text[i] != '(') return false;
+    StartNode(root, NodeKind::Call, nameStart + 1);
+    root.name.assign(text.begin() + static_cast<std::ptrdiff_t>(nameStart), text.begin() + static_cast<std::ptrdiff_t>(i));
+    ++i;
+    size_t count = 0;
+    if (i < text.size() && text[i] == ')') {
+        root.arguments.clear();
+        return i + 1 == text.size();
+    }
+    for (;;) {
+        const size_t start = i;
+        if (i < text.size() && text[i] == '-') ++i;
+        const size_t end = NumberEnd(text, i);
+        if (end == i) return false;
+        double value = 0;
+        const auto read = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
+        if (read.ec != std::errc() || read.ptr != text.data() + end) return false;
+        if (count == root.arguments.size()) root.arguments.emplace_back();
+        Node& argument = root.arguments[count++];
+        StartNode(argument, NodeKind::Constant, start + 1);
+        argument.arguments.clear();
+        argument.value.kind = vhost::Kind::Number;
+        argument.value.number = value;
+        i = end;
+        if (i == text.size()) return false;
+        if (text[i++] == ',') continue;
+        if (text[i - 1] != ')' || i != text.size()) return false;
+        root.arguments.resize(count);
+        return true;
+    }
+}
+
 class Parser {
 public:
     Parser(const std::u16string& text, bool references) : text_(text), references_(references) {}
@@ -126,23 +218,7 @@ private:
     // A node read afresh into storage that may hold an earlier formula's
     // node: what it held is dropped, its buffers are kept for reuse. The
     // caller sets `arguments`.
-    void Start(Node& node, NodeKind kind) {
-        node.kind = kind;
-        node.name.clear();
-        Clear(node.value);
-        node.position = Here();
-    }
-    static void Clear(vhost::Value& value) {
-        value.kind = vhost::Kind::Empty;
-        value.number = 0;
-        value.boolean = false;
-        value.error = 0;
-        value.text.clear();
-        value.rows = value.columns = 0;
-        value.elements.clear();
-        value.areas.clear();
-        value.sheet = {};
-    }
+    void Start(Node& node, NodeKind kind) { StartNode(node, kind, Here()); }
 
     // `depth` is the number of calls around the expression.
     bool Expression(Node& out, int depth) {
@@ -410,8 +486,9 @@ private:
 
 template <typename Method>
 void Parse(std::string_view utf8, Method method, bool references, Parsed& parsed) {
-    parsed.ok = false;
     parsed.error = FormulaError();
+    parsed.ok = method == &Parser::Formula && ReadPlainCall(utf8, parsed.root);
+    if (parsed.ok) return;
     // The decoded text of the formula read last on this thread: its buffer
     // serves the next.
     thread_local std::u16string text;
