@@ -11,13 +11,30 @@ namespace {
 // again.
 constexpr size_t kKeptArgumentLists = kMaxNestedCalls + 1;
 
+// out = value, without the copy's work on the empty parts of a number.
+void Assign(vhost::Value& out, const vhost::Value& value) {
+    const auto bare = [](const vhost::Value& v) {
+        return v.text.empty() && v.elements.empty() && v.areas.empty() && v.sheet == decltype(v.sheet){};
+    };
+    if (value.kind != vhost::Kind::Number || !bare(value) || !bare(out)) {
+        out = value;
+        return;
+    }
+    out.kind = value.kind;
+    out.number = value.number;
+    out.boolean = value.boolean;
+    out.error = value.error;
+    out.rows = value.rows;
+    out.columns = value.columns;
+}
+
 void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, vhost::Value& out) {
     switch (node.kind) {
         case NodeKind::Constant:
         case NodeKind::Reference:
             // A reference is passed on as one: the called function decides
             // how it takes the cells.
-            out = node.value;
+            Assign(out, node.value);
             return;
         case NodeKind::Omitted:
             out = vhost::Value::Missing();
@@ -48,7 +65,8 @@ vhost::Value Evaluate(vhost::Host& host, const Node& node) {
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
     // A formula that is only a reference shows what the cells hold.
     vhost::Value value = Evaluate(host, node);
-    return value.kind == vhost::Kind::Reference ? host.Dereference(value) : value;
+    if (value.kind == vhost::Kind::Reference) return host.Dereference(value);
+    return value;
 }
 
 bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,

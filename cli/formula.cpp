@@ -131,6 +131,52 @@ size_t NumberEnd(std::string_view text, size_t at) {
     return i;
 }
 
+// A number literal as NumberEnd delimits it, with an optional '-', when its
+// value is one correctly rounded operation away: at most 15 significant
+// digits, whose integer is exact in a double, times or divided by a power
+// of ten up to 1e22, which is exact too. False for any other literal.
+bool ExactlyReadNumber(std::string_view literal, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kLastPower = 22;
+    constexpr int kMostDigits = 15;
+    size_t i = 0;
+    const bool negative = !literal.empty() && literal[0] == '-';
+    if (negative) ++i;
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;  // of the last digit read
+    bool point = false;
+    for (; i < literal.size(); ++i) {
+        const char c = literal[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (c == 'e' || c == 'E') break;
+        if (significant > 0 || c != '0') ++significant;
+        if (significant > kMostDigits) return false;
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        if (point) --exponent;
+    }
+    if (i < literal.size()) {
+        ++i;
+        bool negativeExponent = false;
+        if (literal[i] == '+' || literal[i] == '-') negativeExponent = literal[i++] == '-';
+        int stated = 0;
+        for (; i < literal.size(); ++i) {
+            if (stated > 1000) return false;
+            stated = stated * 10 + (literal[i] - '0');
+        }
+        exponent += negativeExponent ? -stated : stated;
+    }
+    if (exponent < -kLastPower || exponent > kLastPower) return false;
+    double x = static_cast<double>(digits);
+    x = exponent < 0 ? x / kPowers[-exponent] : x * kPowers[exponent];
+    value = negative ? -x : x;
+    return true;
+}
+
 // The most common formula, a call whose arguments are plain numbers
 // (CR(0.1,50) or =RCDT(1000,4.7,10,-2.5e-3)), read straight from its bytes.
 // The tree is the one the parser reads from the same text; anything else,
@@ -157,8 +203,10 @@ bool ReadPlainCall(std::string_view text, Node& root) {
         const size_t end = NumberEnd(text, i);
         if (end == i) return false;
         double value = 0;
-        const auto read = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
-        if (read.ec != std::errc() || read.ptr != text.data() + end) return false;
+        if (!ExactlyReadNumber(text.substr(start, end - start), value)) {
+            const auto read = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
+            if (read.ec != std::errc() || read.ptr != text.data() + end) return false;
+        }
         if (count == root.arguments.size()) root.arguments.emplace_back();
         Node& argument = root.arguments[count++];
         StartNode(argument, NodeKind::Constant, start + 1);

@@ -1,6 +1,7 @@
 // The command line's formulas read into trees, and values shown as cells
 // show them: plain calls, no module loaded.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -201,6 +202,52 @@ TEST(FormulaReading, ExcelsLimitsHold) {
     EXPECT_EQ(longFormula.error.position, 8193u);
     EXPECT_EQ(longFormula.error.message, "formula longer than 8192 characters");
     EXPECT_FALSE(voltaryx::ParseFormula(Repeated("{1,", 5000)).ok);
+}
+
+// Calls of plain numbers are read by a shortcut; a trailing space leaves
+// the same text to the parser, which must give the same tree, positions
+// included.
+bool SameTree(const Node& a, const Node& b) {
+    if (a.kind != b.kind || a.name != b.name || a.position != b.position || a.arguments.size() != b.arguments.size()) {
+        return false;
+    }
+    if (a.value != b.value || std::signbit(a.value.number) != std::signbit(b.value.number)) return false;
+    for (size_t i = 0; i < a.arguments.size(); ++i) {
+        if (!SameTree(a.arguments[i], b.arguments[i])) return false;
+    }
+    return true;
+}
+
+TEST(FormulaReading, CallsOfPlainNumbersReadAsTheParserReadsThem) {
+    std::vector<std::string> formulas = {
+        "CR(1,2)", "=RCDT(1000,4.7,10,-2.5e-3)", "CR()", "x.y_1(0,-0,0.0,-0.0)", "CR(1.,.5,-.5e+3,1E2)",
+        "CR(123456789012345,1234567890123456,0.1234567890123456789)", "CR(1e22,1e23,1e-22,1e-23,9007199254740993)",
+        "CR(000000000000000000001.5,1.000000000000000000000)", "CR(4.9e-324,2.4703282292062328e-324,1.7976931348623157e308)",
+        "CR(1e-400,1)", "CR(1e400)", "CR(1e,2)", "CR(1,2", "CR(1,2)x", "CR(+1)", "CR(1,,2)", "CR(1;2)", "CR(-,1)",
+        "CR(.)", "CR(1e+)", "CR(0x10)", "CR(1.2.3)", "TRUE(1)", "A1(1)"};
+    // Random literals around the shortcut's limits: 15 and 16 digits,
+    // decimal exponents up to 22 and beyond.
+    uint64_t state = 7;
+    const auto next = [&state](uint64_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % bound;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits;
+        for (uint64_t n = 1 + next(17); n > 0; --n) digits.push_back(static_cast<char>('0' + next(10)));
+        const size_t point = next(digits.size() + 1);
+        std::string literal = (next(2) ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+        if (next(2)) literal += "e" + std::to_string(static_cast<int>(next(60)) - 30);
+        formulas.push_back("LR(" + literal + ",1)");
+    }
+    for (const std::string& f : formulas) {
+        const voltaryx::Parsed shortcut = voltaryx::ParseFormula(f);
+        const voltaryx::Parsed parser = voltaryx::ParseFormula(f + " ");
+        ASSERT_EQ(shortcut.ok, parser.ok) << f;
+        if (shortcut.ok) {
+            EXPECT_TRUE(SameTree(shortcut.root, parser.root)) << f;
+        }
+    }
 }
 
 TEST(FormulaReading, ArgumentsOfTheFunctionFormStandAlone) {
