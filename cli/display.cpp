@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "text.h"
@@ -45,7 +46,48 @@ void AppendArrayText(const vhost::Value& array, bool raw, std::string& out) {
 
 // The first 15 significant decimal digits of x > 0, rounded half away from
 // zero on its exact value, and the decimal exponent of the first.
+// Adds one unit in the 15th digit.
+void RoundUp(char (&digits)[kSignificantDigits], int& exponent) {
+    int i = kSignificantDigits - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits[0] = '1';  // 9.99...95 became 10.0
+        ++exponent;
+    }
+}
+
+// The digits from the shortest decimal S that reads back to x, when S
+// decides them. S lies within half a unit in the last place of x, at most
+// 11.1 units of the 17th significant digit, so when S's 16th and 17th
+// digits are further than that from 50, x lies on the same side of the
+// half as S (or beyond a neighbouring 15-digit number that rounds the same
+// way). Subnormal numbers have fewer bits: there the bound does not hold.
+bool ShortestDecides(double x, char (&digits)[kSignificantDigits], int& exponent) {
+    constexpr int kMargin = 12;
+    if (x < std::numeric_limits<double>::min()) return false;
+    char shown[32];
+    const auto written = std::to_chars(shown, shown + sizeof shown, x, std::chars_format::scientific);
+    char all[kSignificantDigits + 2];
+    std::fill(all, all + sizeof all, '0');
+    const char* e = std::find(shown, written.ptr, 'e');
+    size_t count = 0;
+    for (const char* p = shown; p < e && count < sizeof all; ++p) {
+        if (*p != '.') all[count++] = *p;
+    }
+    const int tail = (all[kSignificantDigits] - '0') * 10 + (all[kSignificantDigits + 1] - '0');
+    if (tail > 50 - kMargin && tail < 50 + kMargin) return false;
+    std::copy(all, all + kSignificantDigits, digits);
+    ++e;
+    if (*e == '+') ++e;
+    std::from_chars(e, written.ptr, exponent);
+    if (tail >= 50) RoundUp(digits, exponent);
+    return true;
+}
+
 void SignificantDigits(double x, char (&digits)[kSignificantDigits], int& exponent) {
+    if (ShortestDecides(x, digits, exponent)) return;
     // Two digits more, correctly rounded, decide the rounding unless they
     // read 50: then the exact value lies within 0.005 units of the 15th
     // digit of a half, and its exact expansion decides.
@@ -70,15 +112,7 @@ void SignificantDigits(double x, char (&digits)[kSignificantDigits], int& expone
     std::copy(fraction, fraction + kSignificantDigits - 1, digits + 1);
     if (*e == '+') ++e;
     std::from_chars(e, written.ptr, exponent);
-    if (!up) return;
-    int i = kSignificantDigits - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-        ++digits[i];
-    } else {
-        digits[0] = '1';  // 9.99...95 became 10.0
-        ++exponent;
-    }
+    if (up) RoundUp(digits, exponent);
 }
 
 }  // namespace
