@@ -105,76 +105,72 @@ void StartNode(Node& node, NodeKind kind, size_t position) {
     node.position = position;
 }
 
-// The end of the number literal at `at`, digits with an optional fraction
-// and exponent and no sign, or `at` when there is none.
-size_t NumberEnd(std::string_view text, size_t at) {
-    const auto digits = [&](size_t i) {
-        while (i < text.size() && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
-        return i;
-    };
-    size_t i = digits(at);
-    const bool whole = i > at;
-    bool fraction = false;
-    if (i < text.size() && text[i] == '.') {
-        const size_t after = digits(i + 1);
-        fraction = after > i + 1;
-        i = after;
-    }
-    if (!whole && !fraction) return at;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t e = i + 1;
-        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
-        const size_t end = digits(e);
-        if (end == e) return at;
-        i = end;
-    }
-    return i;
-}
+// The number literal at `at`, [-]digits[.digits][(e|E)[+|-]digits] with a
+// digit before or after the point, read in one pass: its end, and its value
+// when that is one correctly rounded operation away, that is at most 15
+// significant digits, whose integer is exact in a double, times or divided
+// by a power of ten up to 1e22, which is exact too. `exact` is false for
+// any other literal, which from_chars reads; `end` is `at` when there is
+// no literal.
+struct PlainNumber {
+    size_t end = 0;
+    bool exact = false;
+    double value = 0;
+};
 
-// A number literal as NumberEnd delimits it, with an optional '-', when its
-// value is one correctly rounded operation away: at most 15 significant
-// digits, whose integer is exact in a double, times or divided by a power
-// of ten up to 1e22, which is exact too. False for any other literal.
-bool ExactlyReadNumber(std::string_view literal, double& value) {
+PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kLastPower = 22;
     constexpr int kMostDigits = 15;
-    size_t i = 0;
-    const bool negative = !literal.empty() && literal[0] == '-';
-    if (negative) ++i;
+    constexpr int kLargestExponent = 100000;
+    PlainNumber number;
+    number.end = at;
+    const char* p = text.data() + at;
+    const char* const end = text.data() + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
     uint64_t digits = 0;
     int significant = 0;
-    int exponent = 0;  // of the last digit read
-    bool point = false;
-    for (; i < literal.size(); ++i) {
-        const char c = literal[i];
-        if (c == '.') {
-            point = true;
-            continue;
-        }
-        if (c == 'e' || c == 'E') break;
+    int exponent = 0;  // of the last digit
+    const auto digit = [&](bool fraction) {
+        const char c = *p++;
         if (significant > 0 || c != '0') ++significant;
-        if (significant > kMostDigits) return false;
-        digits = digits * 10 + static_cast<uint64_t>(c - '0');
-        if (point) --exponent;
-    }
-    if (i < literal.size()) {
-        ++i;
-        bool negativeExponent = false;
-        if (literal[i] == '+' || literal[i] == '-') negativeExponent = literal[i++] == '-';
-        int stated = 0;
-        for (; i < literal.size(); ++i) {
-            if (stated > 1000) return false;
-            stated = stated * 10 + (literal[i] - '0');
+        if (significant <= kMostDigits) {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (fraction) --exponent;
         }
-        exponent += negativeExponent ? -stated : stated;
+    };
+    const char* const first = p;
+    while (p < end && IsDigit(static_cast<unsigned char>(*p))) digit(false);
+    bool any = p > first;
+    if (p < end && *p == '.') {
+        const char* const point = ++p;
+        while (p < end && IsDigit(static_cast<unsigned char>(*p))) digit(true);
+        any = any || p > point;
     }
-    if (exponent < -kLastPower || exponent > kLastPower) return false;
-    double x = static_cast<double>(digits);
-    x = exponent < 0 ? x / kPowers[-exponent] : x * kPowers[exponent];
-    value = negative ? -x : x;
-    return true;
+    if (!any) return number;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        const char* const digitsStart = q;
+        int stated = 0;
+        for (; q < end && IsDigit(static_cast<unsigned char>(*q)); ++q) {
+            if (stated < kLargestExponent) stated = stated * 10 + (*q - '0');
+        }
+        if (q == digitsStart) return number;
+        exponent += negativeExponent ? -stated : stated;
+        p = q;
+    }
+    number.end = static_cast<size_t>(p - text.data());
+    number.exact = significant <= kMostDigits && exponent >= -kLastPower && exponent <= kLastPower;
+    if (number.exact) {
+        const double x = static_cast<double>(digits);
+        const double magnitude = exponent < 0 ? x / kPowers[-exponent] : x * kPowers[exponent];
+        number.value = negative ? -magnitude : magnitude;
+    }
+    return number;
 }
 
 // The most common formula, a call whose arguments are plain numbers
@@ -199,11 +195,11 @@ bool ReadPlainCall(std::string_view text, Node& root) {
     }
     for (;;) {
         const size_t start = i;
-        if (i < text.size() && text[i] == '-') ++i;
-        const size_t end = NumberEnd(text, i);
-        if (end == i) return false;
-        double value = 0;
-        if (!ExactlyReadNumber(text.substr(start, end - start), value)) {
+        const PlainNumber number = ReadPlainNumber(text, start);
+        const size_t end = number.end;
+        if (end == start) return false;
+        double value = number.value;
+        if (!number.exact) {
             const auto read = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
             if (read.ec != std::errc() || read.ptr != text.data() + end) return false;
         }
