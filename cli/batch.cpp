@@ -97,7 +97,7 @@ class Helpers {
 public:
     explicit Helpers(size_t count) {
         threads_.reserve(count);
-        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this, i] { Serve(i + 1); });
     }
     ~Helpers() {
         {
@@ -108,9 +108,9 @@ public:
         for (std::thread& t : threads_) t.join();
     }
 
-    // Runs `work` on every helper and on the calling thread; returns when
-    // all have returned.
-    void Run(const std::function<void()>& work) {
+    // Runs `work` on the calling thread as work(0) and on every helper as
+    // work(1), work(2) and so on; returns when all have returned.
+    void Run(const std::function<void(size_t)>& work) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             work_ = &work;
@@ -118,22 +118,22 @@ public:
             ++round_;
         }
         start_.notify_all();
-        work();
+        work(0);
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
     }
 
 private:
-    void Serve() {
+    void Serve(size_t index) {
         size_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             start_.wait(lock, [&] { return quit_ || round_ != seen; });
             if (quit_) return;
             seen = round_;
-            const std::function<void()>& work = *work_;
+            const std::function<void(size_t)>& work = *work_;
             lock.unlock();
-            work();
+            work(index);
             lock.lock();
             if (--running_ == 0) done_.notify_one();
         }
@@ -143,7 +143,7 @@ private:
     std::mutex mutex_;
     std::condition_variable start_;
     std::condition_variable done_;
-    const std::function<void()>* work_ = nullptr;
+    const std::function<void(size_t)>* work_ = nullptr;
     size_t running_ = 0;
     size_t round_ = 0;
     bool quit_ = false;
@@ -189,9 +189,17 @@ bool CallsOnlyThreadSafe(const Node& node, const std::vector<std::u16string>& th
 
 // Evaluates a parsed line; a formula whose values do not fit in memory is
 // that formula's failure, and the next line is evaluated as usual.
-void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, const Parsed& parsed, Line& line) {
+// What one thread keeps from line to line: the tree it reads into and the
+// storage of evaluation.
+struct Worker {
+    Parsed parsed;
+    Evaluation evaluation;
+};
+
+void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, const Parsed& parsed, Worker& worker,
+                    Line& line) {
     try {
-        AppendDisplayText(EvaluateCell(host, parsed.root), settings.raw, line.output);
+        AppendDisplayText(EvaluateCell(host, parsed.root, worker.evaluation), settings.raw, line.output);
     } catch (const std::bad_alloc&) {
         line.output.clear();
         line.error = "not enough memory to evaluate this formula";
@@ -199,11 +207,10 @@ void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, const Pars
 }
 
 // Parses a line and evaluates it, unless it must wait for the calling
-// thread: then it keeps its tree. Each thread reads into a tree of its own,
-// whose storage serves line after line.
+// thread: then it keeps its tree.
 void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>* threadSafe,
-               const Chunk& chunk, Line& line) {
-    thread_local Parsed parsed;
+               const Chunk& chunk, Worker& worker, Line& line) {
+    Parsed& parsed = worker.parsed;
     line.output.clear();
     line.error.clear();
     line.deferred = false;
@@ -218,7 +225,7 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
         std::swap(*line.parsed, parsed);
         return;
     }
-    EvaluateParsed(host, settings, parsed, line);
+    EvaluateParsed(host, settings, parsed, worker, line);
 }
 
 // Evaluates the chunk's lines on the calling thread and the helpers; each
@@ -227,26 +234,28 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
 // nothing but thread-safe functions run on the helpers; the others are
 // evaluated afterwards on the calling thread, in order.
 void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>& threadSafe,
-                   Helpers* helpers, Chunk& chunk) {
+                   Helpers* helpers, std::vector<Worker>& workers, Chunk& chunk) {
     const size_t count = chunk.count;
+    Worker& caller = workers[0];
     if (helpers == nullptr || count <= 1) {
-        for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, chunk, chunk.lines[i]);
+        for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, chunk, caller, chunk.lines[i]);
         return;
     }
     // Lines are claimed a few at a time: fewer claims, and neighbours share
     // cache lines.
     constexpr size_t kLinesPerClaim = 16;
     std::atomic<size_t> next{0};
-    const std::function<void()> work = [&] {
+    const std::function<void(size_t)> work = [&](size_t thread) {
+        Worker& worker = workers[thread];
         for (size_t first; (first = next.fetch_add(kLinesPerClaim, std::memory_order_relaxed)) < count;) {
             const size_t last = std::min(count, first + kLinesPerClaim);
-            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, chunk, chunk.lines[i]);
+            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, chunk, worker, chunk.lines[i]);
         }
     };
     helpers->Run(work);
     for (size_t i = 0; i < count; ++i) {
         Line& line = chunk.lines[i];
-        if (line.deferred) EvaluateParsed(host, settings, *line.parsed, line);
+        if (line.deferred) EvaluateParsed(host, settings, *line.parsed, caller, line);
     }
 }
 
@@ -260,6 +269,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     // Lines are made as the input needs them: a short input needs few.
     Chunk chunk;
     LineReader reader(*buffer);
+    // One worker for each thread, made before the helpers and so destroyed
+    // after them.
+    std::vector<Worker> workers(std::max(1u, settings.jobs));
     // The helpers start with the first chunk worth sharing: a pipe that
     // answers line by line needs none.
     std::unique_ptr<Helpers> helpers;
@@ -297,7 +309,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         if (helpers == nullptr && settings.jobs > 1 && count >= kLinesWorthSharing) {
             helpers = std::make_unique<Helpers>(settings.jobs - 1);
         }
-        EvaluateChunk(host, settings, threadSafe, helpers.get(), chunk);
+        EvaluateChunk(host, settings, threadSafe, helpers.get(), workers, chunk);
         results.clear();
         for (size_t i = 0; i < count; ++i) {
             const Line& line = chunk.lines[i];

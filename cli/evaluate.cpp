@@ -6,11 +6,6 @@ namespace voltaryx {
 
 namespace {
 
-// The argument lists of the calls being evaluated on this thread, one per
-// depth of nesting, kept from formula to formula so that their buffers serve
-// again.
-constexpr size_t kKeptArgumentLists = kMaxNestedCalls + 1;
-
 // out = value, without the copy's work on the empty parts of a number.
 void Assign(vhost::Value& out, const vhost::Value& value) {
     const auto bare = [](const vhost::Value& v) {
@@ -28,7 +23,7 @@ void Assign(vhost::Value& out, const vhost::Value& value) {
     out.columns = value.columns;
 }
 
-void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, vhost::Value& out) {
+void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, Evaluation& scratch, vhost::Value& out) {
     switch (node.kind) {
         case NodeKind::Constant:
         case NodeKind::Reference:
@@ -40,12 +35,13 @@ void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, vhost::Valu
             out = vhost::Value::Missing();
             return;
         case NodeKind::Call: {
-            thread_local std::vector<std::vector<vhost::Value>> kept(kKeptArgumentLists);
-            std::vector<vhost::Value> deeper;
-            std::vector<vhost::Value>& arguments = depth < kept.size() ? kept[depth] : deeper;
+            // A deque keeps the lists of the calls around this one in place
+            // when it grows.
+            if (depth == scratch.arguments.size()) scratch.arguments.emplace_back();
+            std::vector<vhost::Value>& arguments = scratch.arguments[depth];
             arguments.resize(node.arguments.size());
             for (size_t i = 0; i < node.arguments.size(); ++i) {
-                EvaluateInto(host, node.arguments[i], depth + 1, arguments[i]);
+                EvaluateInto(host, node.arguments[i], depth + 1, scratch, arguments[i]);
             }
             out = host.Call(node.name, arguments);
             return;
@@ -57,14 +53,21 @@ void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, vhost::Valu
 }  // namespace
 
 vhost::Value Evaluate(vhost::Host& host, const Node& node) {
+    Evaluation scratch;
     vhost::Value value;
-    EvaluateInto(host, node, 0, value);
+    EvaluateInto(host, node, 0, scratch, value);
     return value;
 }
 
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
+    Evaluation scratch;
+    return EvaluateCell(host, node, scratch);
+}
+
+vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scratch) {
+    vhost::Value value;
+    EvaluateInto(host, node, 0, scratch, value);
     // A formula that is only a reference shows what the cells hold.
-    vhost::Value value = Evaluate(host, node);
     if (value.kind == vhost::Kind::Reference) return host.Dereference(value);
     return value;
 }

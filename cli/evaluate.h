@@ -2,7 +2,9 @@
 // arguments first, then the call, as Excel calculates a cell.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "formula.h"
 #include "host.h"
@@ -15,6 +17,15 @@ vhost::Value Evaluate(vhost::Host& host, const Node& node);
 // The value a cell holding the formula shows: a reference stands for the
 // values of its cells.
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node);
+
+// What evaluating keeps for the next formula: the argument lists of the
+// calls, one per depth of nesting, whose buffers serve again. One thread
+// uses one at a time.
+struct Evaluation {
+    std::deque<std::vector<vhost::Value>> arguments;
+};
+// EvaluateCell with storage kept from earlier formulas.
+vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scratch);
 
 // Parses, evaluates and displays one formula (UTF-8, optional '='), with
 // cell references when `references` is set. When it does not parse,

@@ -533,9 +533,7 @@ void Parse(std::string_view utf8, Method method, bool references, Parsed& parsed
     parsed.error = FormulaError();
     parsed.ok = method == &Parser::Formula && ReadPlainCall(utf8, parsed.root);
     if (parsed.ok) return;
-    // The decoded text of the formula read last on this thread: its buffer
-    // serves the next.
-    thread_local std::u16string text;
+    std::u16string text;
     if (Decode(utf8, text, parsed.error)) {
         Parser parser(text, references);
         parsed.ok = (parser.*method)(parsed.root);
