@@ -86,49 +86,40 @@ def throughput(result):
     return items if items else threads * 1e9 / ns
 
 
-def uniform(r, low, high, digits):
-    return repr(round(r.uniform(low, high), digits))
+# The formulas timed: functions in turn, each argument drawn from a range
+# (low, high, decimals) or from a few texts.
+BATCH_MIX = [
+    ("CR", [(0.001, 1000, 4), (1, 1e6, 2)]),
+    ("LR", [(0.001, 1000, 4), (1, 1e6, 2)]),
+    ("RCDT", [(1, 1000, 3), (0.1, 100, 3), (5, 20, 2), (0.1, 4.9, 2)]),
+]
+# Functions registered thread-safe.
+PARALLEL_MIX = [
+    ("GetVminIc", [(85, 265, 1), ("50", "60"), (1, 100, 1), (10, 470, 1), ("0", "1")]),
+    ("LClpft", [(10, 500, 1), (10, 60, 1), (10, 100, 1), ("0", "0.1", "0.47")]),
+    ("Ltyp_buck_lnkpower", [(70, 375, 1), (3, 24, 1), (0.01, 0.1, 3), (0.13, 0.5, 3), ("0",), (1, 10, 1),
+                            (60, 70, 1)]),
+    ("Ltyp_boostbuck_lnkpower", [(3, 24, 1), (0.01, 0.1, 3), (0.13, 0.5, 3), ("0",), (60, 70, 1)]),
+]
 
 
-def write_batch_input(path, count):
-    """CR, LR and RCDT in turn with random arguments."""
-    r = random.Random(10)
+def mix_text(mix):
+    return ", ".join(name for name, _ in mix) + " in turn"
+
+
+def argument(r, drawn):
+    if isinstance(drawn[0], str):
+        return r.choice(drawn)
+    low, high, decimals = drawn
+    return repr(round(r.uniform(low, high), decimals))
+
+
+def write_formulas(path, count, mix, seed):
+    r = random.Random(seed)
     with open(path, "w", encoding="ascii") as f:
         for i in range(count):
-            kind = i % 3
-            if kind == 0:
-                f.write("CR(%s,%s)\n" % (uniform(r, 0.001, 1000, 4), uniform(r, 1, 1e6, 2)))
-            elif kind == 1:
-                f.write("LR(%s,%s)\n" % (uniform(r, 0.001, 1000, 4), uniform(r, 1, 1e6, 2)))
-            else:
-                f.write("RCDT(%s,%s,%s,%s)\n" % (uniform(r, 1, 1000, 3), uniform(r, 0.1, 100, 3),
-                                                 uniform(r, 5, 20, 2), uniform(r, 0.1, 4.9, 2)))
-
-
-PARALLEL_MIX = "GetVminIc, LClpft, Ltyp_buck_lnkpower, Ltyp_boostbuck_lnkpower in turn"
-
-
-def write_parallel_input(path, count):
-    """Functions registered thread-safe, in turn, with random arguments."""
-    r = random.Random(11)
-    with open(path, "w", encoding="ascii") as f:
-        for i in range(count):
-            kind = i % 4
-            if kind == 0:
-                f.write("GetVminIc(%s,%s,%s,%s,%d)\n" % (uniform(r, 85, 265, 1), r.choice(("50", "60")),
-                                                         uniform(r, 1, 100, 1), uniform(r, 10, 470, 1),
-                                                         r.randint(0, 1)))
-            elif kind == 1:
-                f.write("LClpft(%s,%s,%s,%s)\n" % (uniform(r, 10, 500, 1), uniform(r, 10, 60, 1),
-                                                   uniform(r, 10, 100, 1), r.choice(("0", "0.1", "0.47"))))
-            elif kind == 2:
-                f.write("Ltyp_buck_lnkpower(%s,%s,%s,%s,0,%s,%s)\n" % (
-                    uniform(r, 70, 375, 1), uniform(r, 3, 24, 1), uniform(r, 0.01, 0.1, 3),
-                    uniform(r, 0.13, 0.5, 3), uniform(r, 1, 10, 1), uniform(r, 60, 70, 1)))
-            else:
-                f.write("Ltyp_boostbuck_lnkpower(%s,%s,%s,0,%s)\n" % (
-                    uniform(r, 3, 24, 1), uniform(r, 0.01, 0.1, 3), uniform(r, 0.13, 0.5, 3),
-                    uniform(r, 60, 70, 1)))
+            name, arguments = mix[i % len(mix)]
+            f.write("%s(%s)\n" % (name, ",".join(argument(r, a) for a in arguments)))
 
 
 def write_sheet(path, rows):
@@ -136,7 +127,7 @@ def write_sheet(path, rows):
     r = random.Random(rows)
     with open(path, "w", encoding="ascii") as f:
         for i in range(rows):
-            f.write("%s,part %d,%s\n" % (uniform(r, 1, 1e6, 3), i, "TRUE" if i % 2 else "FALSE"))
+            f.write("%s,part %d,%s\n" % (argument(r, (1, 1e6, 3)), i, "TRUE" if i % 2 else "FALSE"))
 
 
 def timed(command, stdin_path, stdout_path):
@@ -172,24 +163,25 @@ def command_line_rows(build, inputs):
     rows = []
 
     batch = os.path.join(inputs, "batch_%d.txt" % BATCH_FORMULAS)
-    write_batch_input(batch, BATCH_FORMULAS)
+    write_formulas(batch, BATCH_FORMULAS, BATCH_MIX, 10)
     ours = os.path.join(inputs, "batch_voltaryx.out")
     theirs = os.path.join(inputs, "batch_python.out")
     one = timed([voltaryx, "--jobs", "1", "-"], batch, ours)
     python = timed(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "plain_formulas.py")], batch, theirs)
     with open(ours, "rb") as a, open(theirs, "rb") as b:
         differ = sum(x != y for x, y in zip(a.read().split(b"\n"), b.read().split(b"\n")))
-    rows.append(("batch, %d formulas (CR, LR, RCDT), --jobs 1" % BATCH_FORMULAS, seconds_text(one), ""))
+    rows.append(("batch, %d formulas (%s), --jobs 1" % (BATCH_FORMULAS, mix_text(BATCH_MIX)), seconds_text(one), ""))
     # The add-in's logarithm is correctly rounded; the C library's that
     # python calls is not always, so a few results differ in the last digit.
     rows.append(("plain_formulas.py, same formulas (%d results differ)" % differ, seconds_text(python), ""))
     rows.append(("batch --jobs 1 vs python", "python time / voltaryx time", ratio_text(python, one)))
 
     parallel = os.path.join(inputs, "parallel_%d.txt" % PARALLEL_FORMULAS)
-    write_parallel_input(parallel, PARALLEL_FORMULAS)
+    write_formulas(parallel, PARALLEL_FORMULAS, PARALLEL_MIX, 11)
     single = timed([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out"))
     every = timed([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out"))
-    rows.append(("batch, %d formulas (%s), --jobs 1" % (PARALLEL_FORMULAS, PARALLEL_MIX), seconds_text(single), ""))
+    rows.append(("batch, %d formulas (%s), --jobs 1" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX)),
+                 seconds_text(single), ""))
     rows.append(("same, --jobs %d" % cores, seconds_text(every), ""))
     rows.append(("batch --jobs %d vs --jobs 1" % cores, "speed-up (goal %.1f)" % (0.6 * cores),
                  ratio_text(single, every)))
