@@ -258,6 +258,7 @@ std::vector<HostCall> Host::Calls() const {
 void Host::ClearCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
+    callCounts_.clear();
 }
 
 std::vector<Alert> Host::Alerts() const {

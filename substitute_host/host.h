@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "excel_api.h"
+#include "faults.h"
 #include "type_text.h"
 #include "value.h"
 
@@ -134,6 +135,15 @@ public:
     // The answer to an OK/Cancel alert: Cancel (false) unless set.
     void SetAlertAnswer(bool ok) { alertAnswerOk_ = ok; }
 
+    // Answers the given fault in place of a host call; several may be
+    // pending, each counting the calls of its own function from when it was
+    // set.
+    void InjectFault(const Fault& fault);
+    void ClearFaults();
+    // How many calls of host function `function` the add-in made since the
+    // host was made or ClearCalls, faulted ones included.
+    long HostCallCount(int function) const;
+
     // Serves one host call; MdCallBack12 lands here.
     int Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result);
 
@@ -166,6 +176,9 @@ private:
     // Set when xlCoerce answers xlretUncalced on this thread during a call.
     static bool& UncalculatedSeenOnThisThread();
     int CallLifecycle(const char* exportName);
+    // The fault that answers this call of `function`, if one is due.
+    bool DueFault(int function, Fault& fault);
+    int AnswerFault(int function, const Fault& fault, LPXLOPER12 result);
 
     void* module_ = nullptr;
     std::u16string modulePath_;
@@ -191,6 +204,12 @@ private:
     };
     std::vector<Cell> cells_;
     Accounts accounts_;
+    struct PendingFault {
+        Fault fault;
+        int seen = 0;
+    };
+    std::vector<PendingFault> faults_;
+    std::vector<std::pair<int, long>> callCounts_;
 };
 
 // Where the records a value becomes keep their payloads: texts, array

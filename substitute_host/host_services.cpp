@@ -88,7 +88,67 @@ void Host::FillHostRecord(const Value& value, XLOPER12& record) {
 
 // ---- the host calls ----------------------------------------------------
 
+void Host::InjectFault(const Fault& fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.push_back(PendingFault{fault, 0});
+}
+
+void Host::ClearFaults() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+long Host::HostCallCount(int function) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& c : callCounts_) {
+        if (c.first == function) return c.second;
+    }
+    return 0;
+}
+
+bool Host::DueFault(int function, Fault& fault) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool counted = false;
+    for (auto& c : callCounts_) {
+        if (c.first == function) {
+            ++c.second;
+            counted = true;
+        }
+    }
+    if (!counted) callCounts_.emplace_back(function, 1);
+    bool due = false;
+    for (size_t i = 0; i < faults_.size();) {
+        if (faults_[i].fault.function == function && ++faults_[i].seen >= faults_[i].fault.occurrence && !due) {
+            fault = faults_[i].fault;
+            due = true;
+            faults_.erase(faults_.begin() + static_cast<long>(i));
+            continue;
+        }
+        ++i;
+    }
+    return due;
+}
+
+int Host::AnswerFault(int function, const Fault& fault, LPXLOPER12 result) {
+    switch (fault.answer) {
+        case FaultAnswer::ReturnCode:
+            return fault.returnCode;
+        case FaultAnswer::SuccessUnfilled:
+            return xlretSuccess;
+        case FaultAnswer::OtherKind:
+            if (result != nullptr) {
+                const Value other = function == xlGetName ? Value::Array(1, 1, {Value::Text(u"other kind")})
+                                                          : Value::Text(u"other kind");
+                FillHostRecord(other, *result);
+            }
+            return xlretSuccess;
+    }
+    return xlretFailed;
+}
+
 int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    Fault fault;
+    const bool faulted = DueFault(function, fault);
     if (count < 0 || count > 255 || (count > 0 && arguments == nullptr)) return xlretInvCount;
     HostCall call;
     call.function = function;
@@ -99,6 +159,7 @@ int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 resul
         call.types.push_back(arguments[i]->xltype);
     }
     int code = xlretInvXlfn;
+    if (faulted) function = -1;
     switch (function) {
         case xlfRegister: code = ServeRegister(count, arguments, result); break;
         case xlfSetName: code = ServeSetName(count, arguments); break;
@@ -111,6 +172,7 @@ int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 resul
         case xlCoerce: code = ServeCoerce(count, arguments, result); break;
         default: break;
     }
+    if (faulted) code = AnswerFault(call.function, fault, result);
     call.returnCode = code;
     if (recordCalls_) {
         std::lock_guard<std::mutex> lock(mutex_);
