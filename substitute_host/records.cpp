@@ -1,8 +1,9 @@
 // Between the host's values and the add-in's records.
-#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
-#include "host.h"
+#include "records.h"
 #include "text.h"
 
 namespace vhost {
@@ -45,9 +46,7 @@ Value ReadScalar(const XLOPER12& record, bool insideArray) {
                 const XLREF12& r = m->reftbl[i];
                 areas.push_back(Area{r.rwFirst, r.rwLast, r.colFirst, r.colLast});
             }
-            Value v = Value::Reference(std::move(areas));
-            v.sheet = u"#" + Utf8ToUtf16(std::to_string(record.val.mref.idSheet));
-            return v;
+            return Value::Reference(std::move(areas), record.val.mref.idSheet);
         }
         default:
             break;
@@ -73,28 +72,105 @@ Value ReadRecord(const XLOPER12& record) {
     return Value::Array(rows, columns, std::move(elements));
 }
 
-LPXLOPER12 RecordArena::Make(const Value& value) {
+// Each thread's arena: chunks used as a stack, the first ones kept for the
+// next call. Larger chunks than the retained size are given back when the
+// outermost scope ends.
+namespace {
+
+constexpr size_t kChunkBytes = size_t{64} << 10;
+constexpr size_t kRetainedChunks = 4;
+constexpr size_t kAlignment = alignof(std::max_align_t);
+
+struct Chunk {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+};
+
+struct Arena {
+    std::vector<Chunk> chunks;
+    size_t chunk = 0;  // the chunk being filled
+    size_t used = 0;   // bytes taken from it
+    int depth = 0;
+};
+
+Arena& ThisThreadsArena() {
+    thread_local Arena arena;
+    return arena;
+}
+
+}  // namespace
+
+CallArena::CallArena() {
+    Arena& a = ThisThreadsArena();
+    chunk_ = a.chunk;
+    used_ = a.used;
+    ++a.depth;
+}
+
+CallArena::~CallArena() {
+    Arena& a = ThisThreadsArena();
+    a.chunk = chunk_;
+    a.used = used_;
+    if (--a.depth == 0) {
+        while (a.chunks.size() > kRetainedChunks ||
+               (!a.chunks.empty() && a.chunks.back().size > kChunkBytes)) {
+            a.chunks.pop_back();
+        }
+    }
+}
+
+void* CallArena::Take(size_t bytes) {
+    Arena& a = ThisThreadsArena();
+    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (bytes == 0) bytes = kAlignment;
+    while (a.chunk < a.chunks.size()) {
+        Chunk& c = a.chunks[a.chunk];
+        if (c.size - a.used >= bytes) {
+            void* p = c.bytes.get() + a.used;
+            a.used += bytes;
+            return p;
+        }
+        ++a.chunk;
+        a.used = 0;
+    }
+    // A chunk of its own for a large payload, else one of the usual size;
+    // later chunks are dropped so that this one follows the current ones.
+    const size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
+    Chunk c;
+    c.bytes.reset(new (std::nothrow) unsigned char[size]);
+    if (c.bytes == nullptr) return nullptr;
+    c.size = size;
+    try {
+        a.chunks.push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    a.chunk = a.chunks.size() - 1;
+    a.used = bytes;
+    return a.chunks.back().bytes.get();
+}
+
+LPXLOPER12 CallArena::Make(const Value& value) {
     LPXLOPER12 record = Records(1);
-    FillRecord(value, *record, *this);
+    if (record != nullptr) FillRecord(value, *record, *this);
     return record;
 }
 
-XCHAR* RecordArena::Text(size_t characters) {
-    texts_.emplace_back(characters, XCHAR(0));
-    return texts_.back().data();
+XCHAR* CallArena::Text(size_t characters) {
+    auto* text = static_cast<XCHAR*>(Take(characters * sizeof(XCHAR)));
+    if (text != nullptr) std::memset(text, 0, characters * sizeof(XCHAR));
+    return text;
 }
 
-LPXLOPER12 RecordArena::Records(size_t count) {
-    records_.emplace_back(count == 0 ? 1 : count);
-    return records_.back().data();
+LPXLOPER12 CallArena::Records(size_t count) {
+    if (count > SIZE_MAX / sizeof(XLOPER12)) return nullptr;
+    return static_cast<LPXLOPER12>(Take((count == 0 ? 1 : count) * sizeof(XLOPER12)));
 }
 
-XLMREF12* RecordArena::References(size_t areas) {
+XLMREF12* CallArena::References(size_t areas) {
     // XLMREF12 holds one rectangle; further ones follow it.
     const size_t extra = areas == 0 ? 0 : areas - 1;
-    const size_t bytes = sizeof(XLMREF12) + extra * sizeof(XLREF12);
-    references_.emplace_back((bytes + sizeof(XLMREF12) - 1) / sizeof(XLMREF12));
-    return references_.back().data();
+    return static_cast<XLMREF12*>(Take(sizeof(XLMREF12) + extra * sizeof(XLREF12)));
 }
 
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
@@ -148,7 +224,7 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
             return;
         }
         case Kind::Reference: {
-            if (value.areas.size() == 1 && value.sheet.empty()) {
+            if (value.areas.size() == 1 && value.sheet == 0) {
                 const Area& a = value.areas[0];
                 record.xltype = xltypeSRef;
                 record.val.sref.count = 1;
@@ -164,12 +240,8 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
             }
             record.xltype = xltypeRef;
             record.val.mref.lpmref = m;
-            // A sheet is named by its identifier, "#1" for the host's own.
-            IDSHEET sheet = kSheetId;
-            if (value.sheet.size() > 1 && value.sheet[0] == u'#') {
-                sheet = static_cast<IDSHEET>(std::stoull(Utf16ToUtf8(value.sheet.substr(1))));
-            }
-            record.val.mref.idSheet = sheet;
+            // Areas on the current sheet are on the host's one sheet.
+            record.val.mref.idSheet = value.sheet == 0 ? kSheetId : value.sheet;
             return;
         }
     }
