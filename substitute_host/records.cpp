@@ -1,7 +1,7 @@
 // Between the host's values and the add-in's records.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "records.h"
 #include "text.h"
@@ -72,25 +72,22 @@ Value ReadRecord(const XLOPER12& record) {
     return Value::Array(rows, columns, std::move(elements));
 }
 
-// Each thread's arena: chunks used as a stack, the first ones kept for the
-// next call. Larger chunks than the retained size are given back when the
-// outermost scope ends.
+// Each thread's arena: a fixed buffer used as a stack, and blocks of their
+// own for what does not fit, given back when the scope that took them ends.
+// Nothing in it needs destroying when the thread ends.
 namespace {
 
-constexpr size_t kChunkBytes = size_t{64} << 10;
-constexpr size_t kRetainedChunks = 4;
+constexpr size_t kBufferBytes = size_t{16} << 10;
 constexpr size_t kAlignment = alignof(std::max_align_t);
 
-struct Chunk {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
+struct alignas(std::max_align_t) Overflow {
+    Overflow* next;
 };
 
 struct Arena {
-    std::vector<Chunk> chunks;
-    size_t chunk = 0;  // the chunk being filled
-    size_t used = 0;   // bytes taken from it
-    int depth = 0;
+    alignas(std::max_align_t) unsigned char buffer[kBufferBytes];
+    size_t used;
+    Overflow* overflow;
 };
 
 Arena& ThisThreadsArena() {
@@ -102,52 +99,34 @@ Arena& ThisThreadsArena() {
 
 CallArena::CallArena() {
     Arena& a = ThisThreadsArena();
-    chunk_ = a.chunk;
     used_ = a.used;
-    ++a.depth;
+    overflow_ = a.overflow;
 }
 
 CallArena::~CallArena() {
     Arena& a = ThisThreadsArena();
-    a.chunk = chunk_;
-    a.used = used_;
-    if (--a.depth == 0) {
-        while (a.chunks.size() > kRetainedChunks ||
-               (!a.chunks.empty() && a.chunks.back().size > kChunkBytes)) {
-            a.chunks.pop_back();
-        }
+    while (a.overflow != overflow_) {
+        Overflow* next = a.overflow->next;
+        std::free(a.overflow);
+        a.overflow = next;
     }
+    a.used = used_;
 }
 
 void* CallArena::Take(size_t bytes) {
     Arena& a = ThisThreadsArena();
-    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-    if (bytes == 0) bytes = kAlignment;
-    while (a.chunk < a.chunks.size()) {
-        Chunk& c = a.chunks[a.chunk];
-        if (c.size - a.used >= bytes) {
-            void* p = c.bytes.get() + a.used;
-            a.used += bytes;
-            return p;
-        }
-        ++a.chunk;
-        a.used = 0;
+    if (bytes > SIZE_MAX - 2 * kAlignment) return nullptr;
+    bytes = bytes == 0 ? kAlignment : (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (kBufferBytes - a.used >= bytes) {
+        void* p = a.buffer + a.used;
+        a.used += bytes;
+        return p;
     }
-    // A chunk of its own for a large payload, else one of the usual size;
-    // later chunks are dropped so that this one follows the current ones.
-    const size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
-    Chunk c;
-    c.bytes.reset(new (std::nothrow) unsigned char[size]);
-    if (c.bytes == nullptr) return nullptr;
-    c.size = size;
-    try {
-        a.chunks.push_back(std::move(c));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    a.chunk = a.chunks.size() - 1;
-    a.used = bytes;
-    return a.chunks.back().bytes.get();
+    auto* block = static_cast<Overflow*>(std::malloc(sizeof(Overflow) + bytes));
+    if (block == nullptr) return nullptr;
+    block->next = a.overflow;
+    a.overflow = block;
+    return block + 1;
 }
 
 LPXLOPER12 CallArena::Make(const Value& value) {

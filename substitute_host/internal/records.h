@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <vector>
 
 #include "excel_api.h"
 #include "value.h"
@@ -47,8 +45,8 @@ public:
 
 private:
     void* Take(size_t bytes);
-    size_t chunk_;
     size_t used_;
+    void* overflow_;
 };
 
 // The value a record holds, as the host reads what the add-in hands it.
