@@ -6,16 +6,26 @@ namespace vhost {
 
 int CallLog::Slot(int function) {
     switch (function) {
-        case xlFree: return 0;
-        case xlCoerce: return 1;
-        case xlGetName: return 2;
-        case xlfRegister: return 3;
-        case xlfSetName: return 4;
-        case xlcAlert: return 5;
-        case xlcOpen: return 6;
-        case xlcActivate: return 7;
-        case xlcClose: return 8;
-        default: return -1;
+        case xlFree:
+            return 0;
+        case xlCoerce:
+            return 1;
+        case xlGetName:
+            return 2;
+        case xlfRegister:
+            return 3;
+        case xlfSetName:
+            return 4;
+        case xlcAlert:
+            return 5;
+        case xlcOpen:
+            return 6;
+        case xlcActivate:
+            return 7;
+        case xlcClose:
+            return 8;
+        default:
+            return -1;
     }
 }
 

@@ -134,6 +134,7 @@ std::optional<Registration> Host::FindRegistration(const std::u16string& functio
 }
 
 Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
+    Value value;
     try {
         const Entry* entry = impl_->registry.Find(functionText);
         if (entry == nullptr || entry->command) return Value::Error(xlerrName);
@@ -141,22 +142,32 @@ Value Host::Call(const std::u16string& functionText, const std::vector<Value>& a
         // A function that met uncalculated cells answers null; Excel
         // calculates them and calls again. Calculating makes every cell
         // calculated, so one repetition suffices.
-        bool retry = false;
-        Value value = impl_->CallOnce(*entry, arguments, retry);
-        if (retry) {
+        if (!impl_->CallOnce(*entry, arguments, value)) {
             impl_->sheet.CalculateAll();
             impl_->accounts.Count(AccountBook::kRecalculation);
-            value = impl_->CallOnce(*entry, arguments, retry);
-            if (retry) value = Value::Error(xlerrNum);
+            value = Value();
+            if (!impl_->CallOnce(*entry, arguments, value)) value = Value::Error(xlerrNum);
         }
-        return value;
     } catch (const std::bad_alloc&) {
-        return Value::Error(xlerrValue);
+        value = Value::Error(xlerrValue);
     }
+    return value;
 }
 
-Value Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, bool& retry) {
-    retry = false;
+namespace {
+
+void SetError(Value& out, int32_t code) {
+    out.kind = Kind::Error;
+    out.error = code;
+}
+
+}  // namespace
+
+bool Host::Impl::ReferenceNumber(const Value& reference, double& number, int32_t& error) {
+    return NumberArgument(Resolve(reference, false), number, error);
+}
+
+bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out) {
     CallArena arena;
     Slot slots[kMaxCallArguments];
     const std::vector<Letter>& letters = entry.signature.arguments;
@@ -165,12 +176,18 @@ Value Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argumen
         Slot& slot = slots[i];
         if (letters[i] == Letter::Record) {
             slot.record = arena.Make(given);
-            if (slot.record == nullptr) return Value::Error(xlerrValue);
+            if (slot.record == nullptr) {
+                SetError(out, xlerrValue);
+                return true;
+            }
             continue;
         }
         if (letters[i] == Letter::WritableText) {
             slot.writableText = arena.Text(kWritableTextCharacters);
-            if (slot.writableText == nullptr) return Value::Error(xlerrValue);
+            if (slot.writableText == nullptr) {
+                SetError(out, xlerrValue);
+                return true;
+            }
             if (given.kind == Kind::Text) {
                 const size_t n = std::min(given.text.size(), kWritableTextCharacters - 1);
                 for (size_t k = 0; k < n; ++k) slot.writableText[k] = static_cast<XCHAR>(given.text[k]);
@@ -179,41 +196,46 @@ Value Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argumen
         }
         // Excel passes the value of a one-cell reference to B and H
         // arguments, calculating the cell first.
-        Value cell;
-        const Value* value = &given;
-        if (given.kind == Kind::Reference) {
-            cell = Resolve(given, false);
-            value = &cell;
-        }
         double number = 0;
         int32_t error = 0;
-        if (!NumberArgument(*value, number, error)) return Value::Error(error);
+        const bool converted = given.kind == Kind::Reference ? ReferenceNumber(given, number, error)
+                                                             : NumberArgument(given, number, error);
+        if (!converted) {
+            SetError(out, error);
+            return true;
+        }
         if (letters[i] == Letter::Double) {
             slot.number = number;
         } else {
             const double n = RoundHalfAway(number);
-            if (!(n >= 0 && n <= 65535)) return Value::Error(xlerrNum);
+            if (!(n >= 0 && n <= 65535)) {
+                SetError(out, xlerrNum);
+                return true;
+            }
             slot.integer = static_cast<uint16_t>(n);
         }
     }
 
-    UncalculatedSeenOnThisThread() = false;
+    const bool recordResult = entry.signature.result == Letter::Record;
+    if (recordResult) UncalculatedSeenOnThisThread() = false;
     const Outcome outcome = Invoke(entry, slots, true);
     switch (entry.signature.result) {
         case Letter::Double:
-            return Value::Number(outcome.number);
+            out.kind = Kind::Number;
+            out.number = outcome.number;
+            return true;
         case Letter::Record:
-            if (outcome.record == nullptr && UncalculatedSeenOnThisThread()) {
-                retry = true;
-                return Value::Empty();
-            }
-            return TakeResult(outcome.record);
+            if (outcome.record == nullptr && UncalculatedSeenOnThisThread()) return false;
+            TakeResult(outcome.record, out);
+            return true;
         case Letter::WritableText:
-            return WritableTextResult(outcome.writableText);
+            out = WritableTextResult(outcome.writableText);
+            return true;
         case Letter::Unsigned16:
             break;
     }
-    return Value::Error(xlerrValue);
+    SetError(out, xlerrValue);
+    return true;
 }
 
 Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
@@ -226,20 +248,30 @@ Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheet
     return entry.call(entry.address, slots);
 }
 
-Value Host::Impl::TakeResult(LPXLOPER12 record) {
-    if (record == nullptr) return Value::Error(xlerrNum);
-    Value value;
-    try {
-        value = ReadRecord(*record);
-    } catch (const std::bad_alloc&) {
-        value = Value::Error(xlerrValue);
+void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
+    if (record == nullptr) return SetError(out, xlerrNum);
+    // Numbers and errors, the usual results, straight into the value.
+    switch (RecordKind(record->xltype)) {
+        case xltypeNum:
+            out.kind = Kind::Number;
+            out.number = record->val.num;
+            break;
+        case xltypeErr:
+            SetError(out, record->val.err);
+            break;
+        default:
+            try {
+                out = ReadRecord(*record);
+            } catch (const std::bad_alloc&) {
+                SetError(out, xlerrValue);
+            }
+            break;
     }
     if ((record->xltype & xlbitDLLFree) && release != nullptr) {
         // Excel copies the value, then hands the record straight back.
         release(record);
         accounts.Count(AccountBook::kResultReleased);
     }
-    return value;
 }
 
 Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
@@ -260,8 +292,8 @@ Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
     }
     const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
     std::vector<Value> elements(static_cast<size_t>(cells));
-    reader.ForEachIn(a, [&](int32_t row, int32_t column, const Value& value) {
-        elements[static_cast<size_t>(row) * columns + static_cast<size_t>(column)] = value;
+    reader.ForEachIn(a, [&](int32_t row, int32_t column, const CellView& cell) {
+        elements[static_cast<size_t>(row) * columns + static_cast<size_t>(column)] = cell.ToValue();
     });
     return Value::Array(a.lastRow - a.firstRow + 1, static_cast<int32_t>(columns), std::move(elements));
 }

@@ -65,13 +65,13 @@ struct Alert {
 };
 
 struct Accounts {
-    long hostBlocksOutstanding = 0;       // host memory handed out and not yet given back
-    long long hostBytesOutstanding = 0;   // their size
-    long unknownFrees = 0;                // xlFree of memory the host did not hand out
-    long doubleFrees = 0;                 // xlFree of host memory already given back
-    long refusedAllocations = 0;          // host memory the budget or the allocator refused
-    long resultsReleased = 0;             // records handed to xlAutoFree12
-    long recalculations = 0;              // calls repeated after calculating cells
+    long hostBlocksOutstanding = 0;      // host memory handed out and not yet given back
+    long long hostBytesOutstanding = 0;  // their size
+    long unknownFrees = 0;               // xlFree of memory the host did not hand out
+    long doubleFrees = 0;                // xlFree of host memory already given back
+    long refusedAllocations = 0;         // host memory the budget or the allocator refused
+    long resultsReleased = 0;            // records handed to xlAutoFree12
+    long recalculations = 0;             // calls repeated after calculating cells
 };
 
 // Host memory the host hands out at most at once unless told otherwise.

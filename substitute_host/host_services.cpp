@@ -127,16 +127,26 @@ int Host::Impl::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12
 
 int Host::Impl::Dispatch(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     switch (function) {
-        case xlfRegister: return ServeRegister(count, arguments, result);
-        case xlfSetName: return ServeSetName(count, arguments);
-        case xlGetName: return ServeGetName(result);
-        case xlFree: return ServeFree(count, arguments);
-        case xlcAlert: return ServeAlert(count, arguments, result);
-        case xlcOpen: return ServeOpen(count, arguments);
-        case xlcActivate: return ServeActivate(count, arguments);
-        case xlcClose: return ServeClose(count);
-        case xlCoerce: return ServeCoerce(count, arguments, result);
-        default: return xlretInvXlfn;
+        case xlfRegister:
+            return ServeRegister(count, arguments, result);
+        case xlfSetName:
+            return ServeSetName(count, arguments);
+        case xlGetName:
+            return ServeGetName(result);
+        case xlFree:
+            return ServeFree(count, arguments);
+        case xlcAlert:
+            return ServeAlert(count, arguments, result);
+        case xlcOpen:
+            return ServeOpen(count, arguments);
+        case xlcActivate:
+            return ServeActivate(count, arguments);
+        case xlcClose:
+            return ServeClose(count);
+        case xlCoerce:
+            return ServeCoerce(count, arguments, result);
+        default:
+            return xlretInvXlfn;
     }
 }
 
@@ -390,9 +400,25 @@ int Host::Impl::CoerceArea(const Sheet::Reader& reader, const Area& area, XLOPER
     result.val.array.columns = area.lastColumn - area.firstColumn + 1;
     const int32_t columns = result.val.array.columns;
     HostMemory memory(accounts);
-    reader.ForEachIn(area, [&](int32_t row, int32_t column, const Value& value) {
-        FillRecord(value, elements[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)],
-                   memory);
+    reader.ForEachIn(area, [&](int32_t row, int32_t column, const CellView& cell) {
+        XLOPER12& e = elements[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+        switch (cell.kind) {
+            case Kind::Number:
+                e.xltype = xltypeNum;
+                e.val.num = cell.number;
+                break;
+            case Kind::Boolean:
+                e.xltype = xltypeBool;
+                e.val.xbool = cell.boolean ? 1 : 0;
+                break;
+            case Kind::Error:
+                e.xltype = xltypeErr;
+                e.val.err = cell.error;
+                break;
+            default:
+                FillText(*cell.text, e, memory);
+                break;
+        }
     });
     if (!memory.Refused()) return xlretSuccess;
     GiveBackRecord(result);

@@ -1,4 +1,5 @@
 // Between the host's values and the add-in's records.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,14 +98,11 @@ Arena& ThisThreadsArena() {
 
 }  // namespace
 
-CallArena::CallArena() {
-    Arena& a = ThisThreadsArena();
-    used_ = a.used;
-    overflow_ = a.overflow;
-}
+CallArena::CallArena() = default;
 
 CallArena::~CallArena() {
-    Arena& a = ThisThreadsArena();
+    if (arena_ == nullptr) return;
+    Arena& a = *static_cast<Arena*>(arena_);
     while (a.overflow != overflow_) {
         Overflow* next = a.overflow->next;
         std::free(a.overflow);
@@ -114,7 +112,13 @@ CallArena::~CallArena() {
 }
 
 void* CallArena::Take(size_t bytes) {
-    Arena& a = ThisThreadsArena();
+    if (arena_ == nullptr) {
+        Arena& a = ThisThreadsArena();
+        arena_ = &a;
+        used_ = a.used;
+        overflow_ = a.overflow;
+    }
+    Arena& a = *static_cast<Arena*>(arena_);
     if (bytes > SIZE_MAX - 2 * kAlignment) return nullptr;
     bytes = bytes == 0 ? kAlignment : (bytes + kAlignment - 1) / kAlignment * kAlignment;
     if (kBufferBytes - a.used >= bytes) {
@@ -152,6 +156,20 @@ XLMREF12* CallArena::References(size_t areas) {
     return static_cast<XLMREF12*>(Take(sizeof(XLMREF12) + extra * sizeof(XLREF12)));
 }
 
+void FillText(const std::u16string& value, XLOPER12& record, RecordStorage& storage) {
+    const size_t length = std::min(value.size(), kMaxCountedText);
+    XCHAR* text = storage.Text(length + 1);
+    if (text == nullptr) {
+        record.xltype = xltypeErr;
+        record.val.err = xlerrValue;
+        return;
+    }
+    text[0] = static_cast<XCHAR>(length);
+    for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value[i]);
+    record.xltype = xltypeStr;
+    record.val.str = text;
+}
+
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
     std::memset(&record, 0, sizeof record);
     auto valueError = [&record] {
@@ -163,16 +181,8 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
             record.xltype = xltypeNum;
             record.val.num = value.number;
             return;
-        case Kind::Text: {
-            const size_t length = std::min(value.text.size(), kMaxCountedText);
-            XCHAR* text = storage.Text(length + 1);
-            if (text == nullptr) return valueError();
-            text[0] = static_cast<XCHAR>(length);
-            for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value.text[i]);
-            record.xltype = xltypeStr;
-            record.val.str = text;
-            return;
-        }
+        case Kind::Text:
+            return FillText(value.text, record, storage);
         case Kind::Boolean:
             record.xltype = xltypeBool;
             record.val.xbool = value.boolean ? 1 : 0;

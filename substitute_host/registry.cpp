@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <algorithm>
 #include <new>
 
 #include "text.h"
@@ -12,18 +13,44 @@ char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char
 
 }  // namespace
 
-size_t Registry::FoldedHash::operator()(const std::u16string& name) const {
-    // FNV-1a over the folded characters.
+namespace {
+
+// FNV-1a over the folded characters.
+uint64_t FoldedHash(const std::u16string& name) {
     uint64_t hash = 14695981039346656037ull;
     for (const char16_t c : name) {
         hash ^= Folded(c);
         hash *= 1099511628211ull;
     }
-    return static_cast<size_t>(hash);
+    return hash;
 }
 
-bool Registry::FoldedEqual::operator()(const std::u16string& a, const std::u16string& b) const {
-    return SameNameIgnoringCase(a, b);
+}  // namespace
+
+const Entry* Registry::Table::Find(const std::u16string& functionText) const {
+    if (slots.empty()) return nullptr;
+    const uint64_t hash = FoldedHash(functionText);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.entry == nullptr) return nullptr;
+        if (slot.hash != hash) continue;
+        // Mostly the name as registered; else the same letters in other case.
+        const std::u16string& registered = slot.entry->registration.functionText;
+        if (registered == functionText || SameNameIgnoringCase(registered, functionText)) return slot.entry;
+    }
+}
+
+void Registry::Table::Index() {
+    size_t size = 4;
+    while (size < 2 * inOrder.size()) size *= 2;
+    slots.assign(size, Slot{});
+    for (const Entry* e : inOrder) {
+        const uint64_t hash = FoldedHash(e->registration.functionText);
+        size_t i = static_cast<size_t>(hash) & (size - 1);
+        while (slots[i].entry != nullptr) i = (i + 1) & (size - 1);
+        slots[i] = Slot{hash, e};
+    }
 }
 
 Registry::Registry() : current_(nullptr) {}
@@ -32,8 +59,7 @@ Registry::~Registry() = default;
 const Entry* Registry::Find(const std::u16string& functionText) const {
     const Table* table = current_.load(std::memory_order_acquire);
     if (table == nullptr) return nullptr;
-    const auto found = table->byName.find(functionText);
-    return found == table->byName.end() ? nullptr : found->second;
+    return table->Find(functionText);
 }
 
 double Registry::Add(Entry entry) {
@@ -42,24 +68,17 @@ double Registry::Add(Entry entry) {
         const Table* old = current_.load(std::memory_order_relaxed);
         auto table = std::make_unique<Table>();
         if (old != nullptr) *table = *old;
-        const auto found = table->byName.find(entry.registration.functionText);
-        if (found != table->byName.end()) {
-            entry.registration.id = found->second->registration.id;
-        } else {
-            entry.registration.id = nextId_;
-        }
+        const Entry* found = table->Find(entry.registration.functionText);
+        entry.registration.id = found != nullptr ? found->registration.id : nextId_;
         entries_.push_back(std::make_unique<Entry>(std::move(entry)));
         const Entry* made = entries_.back().get();
-        if (found != table->byName.end()) {
-            for (const Entry*& e : table->inOrder) {
-                if (e == found->second) e = made;
-            }
-            table->byName.erase(found);
+        if (found != nullptr) {
+            std::replace(table->inOrder.begin(), table->inOrder.end(), found, made);
         } else {
             table->inOrder.push_back(made);
             ++nextId_;
         }
-        table->byName.emplace(made->registration.functionText, made);
+        table->Index();
         tables_.push_back(std::move(table));
         current_.store(tables_.back().get(), std::memory_order_release);
         return made->registration.id;

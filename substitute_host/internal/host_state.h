@@ -68,9 +68,12 @@ struct Host::Impl {
     void GiveBackRecord(const XLOPER12& record);
 
     // ---- calls into the add-in (host.cpp)
-    Value CallOnce(const Entry& entry, const std::vector<Value>& arguments, bool& retry);
+    // Calls the function once into `out` (a fresh value); false when it met
+    // cells not calculated yet and must be called again.
+    bool CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out);
+    bool ReferenceNumber(const Value& reference, double& number, int32_t& error);
     Outcome Invoke(const Entry& entry, const Slot* slots, bool worksheetCall);
-    Value TakeResult(LPXLOPER12 record);
+    void TakeResult(LPXLOPER12 record, Value& out);
     Value CallWithRawRecord(const char* exportName, XLOPER12* record);
     int CallLifecycle(const char* exportName);
     // A reference's values: its cell's value, or with `wholeArea` an array

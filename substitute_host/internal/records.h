@@ -27,9 +27,14 @@ protected:
 // storage cannot supply, and an array inside an array, become #VALUE!.
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage);
 
+// Fills `record` with a text (cut at 32767 characters), its characters in
+// `storage`; #VALUE! when the storage cannot supply them.
+void FillText(const std::u16string& text, XLOPER12& record, RecordStorage& storage);
+
 // The records a value becomes for one host call or function call: storage
 // taken from this thread's reusable arena, handed back when the scope ends.
-// Scopes nest (a callback that calls back into the host opens its own).
+// Scopes nest (a callback that calls back into the host opens its own); a
+// scope that takes nothing costs nothing.
 class CallArena final : public RecordStorage {
 public:
     CallArena();
@@ -45,8 +50,10 @@ public:
 
 private:
     void* Take(size_t bytes);
-    size_t used_;
-    void* overflow_;
+    // This thread's arena and where this scope began in it, once taken from.
+    void* arena_ = nullptr;
+    size_t used_ = 0;
+    void* overflow_ = nullptr;
 };
 
 // The value a record holds, as the host reads what the add-in hands it.

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host.h"
@@ -44,15 +43,17 @@ public:
     void Clear();
 
 private:
-    struct FoldedHash {
-        size_t operator()(const std::u16string& name) const;
-    };
-    struct FoldedEqual {
-        bool operator()(const std::u16string& a, const std::u16string& b) const;
+    // Open addressing over a power-of-two table at most half full, each
+    // slot with the hash of the case-folded function text.
+    struct Slot {
+        uint64_t hash = 0;
+        const Entry* entry = nullptr;
     };
     struct Table {
-        std::unordered_map<std::u16string, const Entry*, FoldedHash, FoldedEqual> byName;
+        std::vector<Slot> slots;
         std::vector<const Entry*> inOrder;
+        const Entry* Find(const std::u16string& functionText) const;
+        void Index();
     };
 
     std::atomic<const Table*> current_;

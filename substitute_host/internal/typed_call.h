@@ -15,17 +15,17 @@ namespace vhost {
 
 // One argument, in the member its letter names.
 union Slot {
-    double number;          // B
-    uint16_t integer;       // H
-    LPXLOPER12 record;      // U
-    XCHAR* writableText;    // F%
+    double number;        // B
+    uint16_t integer;     // H
+    LPXLOPER12 record;    // U
+    XCHAR* writableText;  // F%
 };
 
 // The result, in the member the result letter names.
 union Outcome {
-    double number;          // B
-    LPXLOPER12 record;      // U
-    XCHAR* writableText;    // F%
+    double number;        // B
+    LPXLOPER12 record;    // U
+    XCHAR* writableText;  // F%
 };
 
 using Trampoline = Outcome (*)(void* procedure, const Slot* arguments);
