@@ -292,7 +292,7 @@ Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
     }
     const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
     std::vector<Value> elements(static_cast<size_t>(cells));
-    reader.ForEachIn(a, [&](int32_t row, int32_t column, const CellView& cell) {
+    reader.ForEachIn(a, [&](int32_t row, int32_t column, const ScalarView& cell) {
         elements[static_cast<size_t>(row) * columns + static_cast<size_t>(column)] = cell.ToValue();
     });
     return Value::Array(a.lastRow - a.firstRow + 1, static_cast<int32_t>(columns), std::move(elements));

@@ -400,25 +400,10 @@ int Host::Impl::CoerceArea(const Sheet::Reader& reader, const Area& area, XLOPER
     result.val.array.columns = area.lastColumn - area.firstColumn + 1;
     const int32_t columns = result.val.array.columns;
     HostMemory memory(accounts);
-    reader.ForEachIn(area, [&](int32_t row, int32_t column, const CellView& cell) {
-        XLOPER12& e = elements[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
-        switch (cell.kind) {
-            case Kind::Number:
-                e.xltype = xltypeNum;
-                e.val.num = cell.number;
-                break;
-            case Kind::Boolean:
-                e.xltype = xltypeBool;
-                e.val.xbool = cell.boolean ? 1 : 0;
-                break;
-            case Kind::Error:
-                e.xltype = xltypeErr;
-                e.val.err = cell.error;
-                break;
-            default:
-                FillText(*cell.text, e, memory);
-                break;
-        }
+    reader.ForEachIn(area, [&](int32_t row, int32_t column, const ScalarView& cell) {
+        FillScalar(cell,
+                   elements[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)],
+                   memory);
     });
     if (!memory.Refused()) return xlretSuccess;
     GiveBackRecord(result);

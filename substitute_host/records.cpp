@@ -156,18 +156,35 @@ XLMREF12* CallArena::References(size_t areas) {
     return static_cast<XLMREF12*>(Take(sizeof(XLMREF12) + extra * sizeof(XLREF12)));
 }
 
-void FillText(const std::u16string& value, XLOPER12& record, RecordStorage& storage) {
-    const size_t length = std::min(value.size(), kMaxCountedText);
-    XCHAR* text = storage.Text(length + 1);
-    if (text == nullptr) {
-        record.xltype = xltypeErr;
-        record.val.err = xlerrValue;
-        return;
+void FillScalar(const ScalarView& scalar, XLOPER12& record, RecordStorage& storage) {
+    switch (scalar.kind) {
+        case Kind::Number:
+            record.xltype = xltypeNum;
+            record.val.num = scalar.number;
+            return;
+        case Kind::Text: {
+            const size_t length = std::min(scalar.text->size(), kMaxCountedText);
+            XCHAR* text = storage.Text(length + 1);
+            if (text == nullptr) break;
+            text[0] = static_cast<XCHAR>(length);
+            for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>((*scalar.text)[i]);
+            record.xltype = xltypeStr;
+            record.val.str = text;
+            return;
+        }
+        case Kind::Boolean:
+            record.xltype = xltypeBool;
+            record.val.xbool = scalar.boolean ? 1 : 0;
+            return;
+        case Kind::Error:
+            record.xltype = xltypeErr;
+            record.val.err = scalar.error;
+            return;
+        default:
+            break;
     }
-    text[0] = static_cast<XCHAR>(length);
-    for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value[i]);
-    record.xltype = xltypeStr;
-    record.val.str = text;
+    record.xltype = xltypeErr;
+    record.val.err = xlerrValue;
 }
 
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
@@ -178,19 +195,17 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
     };
     switch (value.kind) {
         case Kind::Number:
-            record.xltype = xltypeNum;
-            record.val.num = value.number;
-            return;
         case Kind::Text:
-            return FillText(value.text, record, storage);
         case Kind::Boolean:
-            record.xltype = xltypeBool;
-            record.val.xbool = value.boolean ? 1 : 0;
-            return;
-        case Kind::Error:
-            record.xltype = xltypeErr;
-            record.val.err = value.error;
-            return;
+        case Kind::Error: {
+            ScalarView scalar;
+            scalar.kind = value.kind;
+            scalar.number = value.number;
+            scalar.boolean = value.boolean;
+            scalar.error = value.error;
+            scalar.text = &value.text;
+            return FillScalar(scalar, record, storage);
+        }
         case Kind::Missing:
             record.xltype = xltypeMissing;
             return;

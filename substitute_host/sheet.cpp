@@ -18,7 +18,7 @@ bool OnSheet(const Area& a) {
            a.lastRow < kSheetRows && a.lastColumn < kSheetColumns;
 }
 
-Value CellView::ToValue() const {
+Value ScalarView::ToValue() const {
     switch (kind) {
         case Kind::Number:
             return Value::Number(number);
@@ -36,8 +36,8 @@ Value CellView::ToValue() const {
 Sheet::Sheet() = default;
 Sheet::~Sheet() = default;
 
-CellView Sheet::View(const Cell& cell) const {
-    CellView view;
+ScalarView Sheet::View(const Cell& cell) const {
+    ScalarView view;
     view.kind = static_cast<Kind>(cell.kind - 1);
     view.number = cell.number;
     view.boolean = cell.payload != 0;

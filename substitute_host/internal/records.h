@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "excel_api.h"
+#include "scalar.h"
 #include "value.h"
 
 namespace vhost {
@@ -27,9 +28,9 @@ protected:
 // storage cannot supply, and an array inside an array, become #VALUE!.
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage);
 
-// Fills `record` with a text (cut at 32767 characters), its characters in
-// `storage`; #VALUE! when the storage cannot supply them.
-void FillText(const std::u16string& text, XLOPER12& record, RecordStorage& storage);
+// Fills `record` with a scalar (a text cut at 32767 characters, its
+// characters in `storage`; #VALUE! when the storage cannot supply them).
+void FillScalar(const ScalarView& scalar, XLOPER12& record, RecordStorage& storage);
 
 // The records a value becomes for one host call or function call: storage
 // taken from this thread's reusable arena, handed back when the scope ends.

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "scalar.h"
 #include "value.h"
 
 namespace vhost {
@@ -27,16 +28,6 @@ bool OnSheet(const Area& area);
 inline uint64_t CellCount(const Area& a) {
     return static_cast<uint64_t>(a.lastRow - a.firstRow + 1) * static_cast<uint64_t>(a.lastColumn - a.firstColumn + 1);
 }
-
-// What a cell holds, as the sheet hands it out while its reader lives.
-struct CellView {
-    Kind kind = Kind::Empty;  // Number, Text, Boolean or Error
-    double number = 0;
-    bool boolean = false;
-    int32_t error = 0;
-    const std::u16string* text = nullptr;
-    Value ToValue() const;
-};
 
 class Sheet {
 public:
@@ -58,7 +49,7 @@ public:
         bool AnyUncalculatedIn(const Area& area) const;
         // An empty cell reads as Value::Empty().
         Value At(int32_t row, int32_t column) const;
-        // Calls visit(rowOffset, columnOffset, const CellView&) for each
+        // Calls visit(rowOffset, columnOffset, const ScalarView&) for each
         // cell of the rectangle that holds a value, column by column, at a
         // cost proportional to the chunks stored inside the rectangle.
         template <class Visit>
@@ -83,7 +74,7 @@ private:
     struct Column {
         std::vector<std::unique_ptr<Chunk>> chunks;
     };
-    CellView View(const Cell& cell) const;
+    ScalarView View(const Cell& cell) const;
     const Cell* Find(int32_t row, int32_t column) const;
     static uint64_t Key(int32_t row, int32_t column) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
