@@ -15,14 +15,25 @@ char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char
 
 namespace {
 
-// FNV-1a over the folded characters.
+// The length and the folded first, middle and last characters, mixed once:
+// cheap for the short names functions have; names alike there are told
+// apart by the comparison.
 uint64_t FoldedHash(const std::u16string& name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char16_t c : name) {
-        hash ^= Folded(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    uint64_t hash = (static_cast<uint64_t>(Folded(name[0])) << 48) | (static_cast<uint64_t>(Folded(name[n / 2])) << 32) |
+                    (static_cast<uint64_t>(Folded(name[n - 1])) << 16) | (n & 0xFFFF);
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 32);
+}
+
+// Whether two names of the same length are the same, first exactly, then
+// ignoring case.
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    return i == a.size() || SameNameIgnoringCase(a, b);
 }
 
 }  // namespace
@@ -37,7 +48,7 @@ const Entry* Registry::Table::Find(const std::u16string& functionText) const {
         if (slot.hash != hash) continue;
         // Mostly the name as registered; else the same letters in other case.
         const std::u16string& registered = slot.entry->registration.functionText;
-        if (registered == functionText || SameNameIgnoringCase(registered, functionText)) return slot.entry;
+        if (registered.size() == functionText.size() && SameName(registered, functionText)) return slot.entry;
     }
 }
 
