@@ -27,6 +27,17 @@ using SetterProcedure = void(XLL_CALL*)(MdCallBack12Proc);
 
 const Value kMissing = Value::Missing();
 
+// What `f` answers, or `fallback` when memory runs out: no allocation
+// failure leaves the host.
+template <class T, class F>
+T Guarded(T fallback, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return fallback;
+    }
+}
+
 Value WritableTextResult(const XCHAR* text) {
     if (text == nullptr) return Value::Error(xlerrValue);
     size_t n = 0;
@@ -53,17 +64,21 @@ bool Host::Loaded() const { return impl_->module != nullptr; }
 const std::u16string& Host::ModulePath() const { return impl_->modulePath; }
 
 bool Host::Load(const std::string& modulePath, std::string& error, bool useEntrySetter) {
-    if (!impl_->active) {
+    return Guarded(false, [&] { return impl_->Load(modulePath, error, useEntrySetter); });
+}
+
+bool Host::Impl::Load(const std::string& path, std::string& error, bool useEntrySetter) {
+    if (!active) {
         error = "another substitute host is already active in this process";
         return false;
     }
     Unload();
-    const std::string absolute = AbsolutePath(modulePath);
-    void* module = LoadModule(absolute, error);
-    if (module == nullptr) return false;
-    impl_->module = module;
-    impl_->modulePath = Utf8ToUtf16(absolute);
-    impl_->release = reinterpret_cast<void(XLL_CALL*)(LPXLOPER12)>(FindExport(module, "xlAutoFree12"));
+    const std::string absolute = AbsolutePath(path);
+    void* loaded = LoadModule(absolute, error);
+    if (loaded == nullptr) return false;
+    module = loaded;
+    modulePath = Utf8ToUtf16(absolute);
+    release = reinterpret_cast<void(XLL_CALL*)(LPXLOPER12)>(FindExport(module, "xlAutoFree12"));
     if (useEntrySetter) {
         // The setter is exported under its decorated name from 32-bit modules.
         void* setter = FindExport(module, "SetExcel12EntryPt");
@@ -73,12 +88,14 @@ bool Host::Load(const std::string& modulePath, std::string& error, bool useEntry
     return true;
 }
 
-void Host::Unload() {
-    if (impl_->module == nullptr) return;
-    impl_->registry.Clear();
-    impl_->release = nullptr;
-    UnloadModule(impl_->module);
-    impl_->module = nullptr;
+void Host::Unload() { impl_->Unload(); }
+
+void Host::Impl::Unload() {
+    if (module == nullptr) return;
+    registry.Clear();
+    release = nullptr;
+    UnloadModule(module);
+    module = nullptr;
 }
 
 int Host::Impl::CallLifecycle(const char* exportName) {
@@ -130,7 +147,7 @@ Value Host::ManagerInfo(const Value& action) {
 std::optional<Registration> Host::FindRegistration(const std::u16string& functionText) const {
     const Entry* entry = impl_->registry.Find(functionText);
     if (entry == nullptr) return std::nullopt;
-    return entry->registration;
+    return Guarded(std::optional<Registration>(), [&] { return std::optional<Registration>(entry->registration); });
 }
 
 Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
@@ -306,42 +323,48 @@ Value Host::RunCommand(const std::u16string& functionText) {
     XCHAR buffer[kWritableTextCharacters] = {0};
     Slot slot;
     slot.writableText = buffer;
-    try {
-        return WritableTextResult(impl_->Invoke(*entry, &slot, false).writableText);
-    } catch (const std::bad_alloc&) {
-        return Value::Error(xlerrValue);
-    }
+    const Outcome outcome = impl_->Invoke(*entry, &slot, false);
+    return Guarded(Value::Error(xlerrValue), [&] { return WritableTextResult(outcome.writableText); });
 }
 
 void Host::SetCallHook(std::function<void()> hook) { impl_->callHook = std::move(hook); }
 
-std::vector<Registration> Host::Registrations() const { return impl_->registry.All(); }
+std::vector<Registration> Host::Registrations() const {
+    return Guarded(std::vector<Registration>(), [&] { return impl_->registry.All(); });
+}
 
 std::vector<std::u16string> Host::RefusedRegistrations() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->refused;
+    return Guarded(std::vector<std::u16string>(), [&] { return impl_->refused; });
 }
 
 std::vector<std::u16string> Host::DefinedNames() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->names;
+    return Guarded(std::vector<std::u16string>(), [&] { return impl_->names; });
 }
 
-std::vector<HostCall> Host::Calls() const { return impl_->log.Calls(); }
+std::vector<HostCall> Host::Calls() const {
+    return Guarded(std::vector<HostCall>(), [&] { return impl_->log.Calls(); });
+}
 void Host::RecordCalls(bool on) { impl_->log.SetRecording(on); }
 void Host::ClearCalls() { impl_->log.Clear(); }
 long Host::HostCallCount(int function) const { return impl_->log.Count(function); }
-void Host::InjectFault(const Fault& fault) { impl_->log.Inject(fault); }
+bool Host::InjectFault(const Fault& fault) {
+    return Guarded(false, [&] {
+        impl_->log.Inject(fault);
+        return true;
+    });
+}
 void Host::ClearFaults() { impl_->log.ClearFaults(); }
 
 std::vector<Alert> Host::Alerts() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->alerts;
+    return Guarded(std::vector<Alert>(), [&] { return impl_->alerts; });
 }
 
 std::vector<Workbook> Host::OpenWorkbooks() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->workbooks;
+    return Guarded(std::vector<Workbook>(), [&] { return impl_->workbooks; });
 }
 
 void Host::CloseWorkbookByName(const std::u16string& name) {
@@ -372,17 +395,16 @@ bool Host::SetUncalculatedCell(int32_t row, int32_t column, const Value& value) 
 }
 
 Value Host::Dereference(const Value& reference) {
-    if (reference.kind != Kind::Reference) return reference;
-    try {
-        return impl_->Resolve(reference, true);
-    } catch (const std::bad_alloc&) {
-        return Value::Error(xlerrValue);
-    }
+    return Guarded(Value::Error(xlerrValue),
+                   [&] { return reference.kind == Kind::Reference ? impl_->Resolve(reference, true) : reference; });
 }
 
-void Host::RefuseRegistration(const std::u16string& procedure) {
+bool Host::RefuseRegistration(const std::u16string& procedure) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->refuseAlways.push_back(procedure);
+    return Guarded(false, [&] {
+        impl_->refuseAlways.push_back(procedure);
+        return true;
+    });
 }
 
 void Host::SetAlertAnswer(bool ok) {

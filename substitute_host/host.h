@@ -49,8 +49,8 @@ struct Registration {
 // One call the add-in made into the host.
 struct HostCall {
     int function = 0;
-    std::vector<Value> arguments;
-    std::vector<uint32_t> types;  // the records' type words as given
+    std::vector<Value> arguments;  // none for xlFree, whose records may point at memory gone
+    std::vector<uint32_t> types;   // the records' type words as given
     int returnCode = 0;
 };
 
@@ -145,8 +145,8 @@ public:
 
     // Answers the given fault in place of a host call; several may be
     // pending, each counting the calls of its own function from when it was
-    // set.
-    void InjectFault(const Fault& fault);
+    // set. False when no memory is left to hold it.
+    bool InjectFault(const Fault& fault);
     void ClearFaults();
 
     // The most host memory handed out at once: an allocation beyond it is
@@ -170,7 +170,7 @@ public:
 
     // Makes xlfRegister refuse a procedure as Excel refuses one it cannot
     // find, to show that the add-in goes on with the other rows.
-    void RefuseRegistration(const std::u16string& procedure);
+    bool RefuseRegistration(const std::u16string& procedure);
 
     // The answer to an OK/Cancel alert: Cancel (false) unless set.
     void SetAlertAnswer(bool ok);

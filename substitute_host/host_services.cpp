@@ -110,7 +110,9 @@ int Host::Impl::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12
         call.function = function;
         if (recording) {
             for (int i = 0; i < count; ++i) {
-                call.arguments.push_back(ReadRecord(*arguments[i]));
+                // What xlFree is handed may be memory already gone: only its
+                // type is kept.
+                if (function != xlFree) call.arguments.push_back(ReadRecord(*arguments[i]));
                 call.types.push_back(arguments[i]->xltype);
             }
         }

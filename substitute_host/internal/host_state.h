@@ -68,6 +68,8 @@ struct Host::Impl {
     void GiveBackRecord(const XLOPER12& record);
 
     // ---- calls into the add-in (host.cpp)
+    bool Load(const std::string& path, std::string& error, bool useEntrySetter);
+    void Unload();
     // Calls the function once into `out` (a fresh value); false when it met
     // cells not calculated yet and must be called again.
     bool CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out);

@@ -124,5 +124,27 @@ TEST_F(HostFaults, TheLifecycleCountsEveryHostCallItMakes) {
     }
 }
 
+// The accounts tell host memory given back twice from memory the host never
+// handed out; neither is touched.
+TEST(HostAccounts, CountFreesOfUnknownMemoryAndFreesRepeated) {
+    vhost::Host host;
+    host.InjectFault(Fault{xlCoerce, 1, FaultAnswer::OtherKind});
+    XLOPER12 result{};
+    ASSERT_EQ(host.Serve(xlCoerce, 0, nullptr, &result), xlretSuccess);
+    LPXLOPER12 arguments[] = {&result};
+    EXPECT_EQ(host.Serve(xlFree, 1, arguments, nullptr), xlretSuccess);
+    EXPECT_EQ(host.Serve(xlFree, 1, arguments, nullptr), xlretSuccess);
+    XCHAR own[] = {2, 'n', 'o'};
+    XLOPER12 text{};
+    text.xltype = xltypeStr;
+    text.val.str = own;
+    arguments[0] = &text;
+    EXPECT_EQ(host.Serve(xlFree, 1, arguments, nullptr), xlretSuccess);
+    const vhost::Accounts accounts = host.GetAccounts();
+    EXPECT_EQ(accounts.hostBlocksOutstanding, 0);
+    EXPECT_EQ(accounts.doubleFrees, 1);
+    EXPECT_EQ(accounts.unknownFrees, 1);
+}
+
 }  // namespace
 }  // namespace host_tests
