@@ -62,11 +62,21 @@ bool PlainNumbers(const std::string& text, Sample& sample) {
     return true;
 }
 
+// The module the host loaded, for its exports (loading it again hands out
+// the same module).
+void* Module() {
+    static void* module = [] {
+        OpenHost();
+        std::string error;
+        return vhost::LoadModule(vhost::AbsolutePath(VOLTARYX_MODULE_PATH), error);
+    }();
+    return module;
+}
+
 std::vector<Sample>& Samples() {
     static std::vector<Sample> samples = [] {
         vhost::Host& host = OpenHost();
-        std::string error;
-        void* module = vhost::LoadModule(vhost::AbsolutePath(VOLTARYX_MODULE_PATH), error);
+        void* module = Module();
         std::vector<Sample> all;
         for (const auto& f : reference_formulas::kFormulas) {
             Sample s;
@@ -90,8 +100,7 @@ std::vector<Sample>& Samples() {
 
 void ReleaseResult(LPXLOPER12 record) {
     using Release = void(XLL_CALL*)(LPXLOPER12);
-    static const auto release = reinterpret_cast<Release>(
-        vhost::FindExport(vhost::LoadModule(vhost::AbsolutePath(VOLTARYX_MODULE_PATH), *new std::string), "xlAutoFree12"));
+    static const auto release = reinterpret_cast<Release>(vhost::FindExport(Module(), "xlAutoFree12"));
     if (record != nullptr && (record->xltype & xlbitDLLFree)) release(record);
 }
 
