@@ -188,15 +188,21 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
     CallArena arena;
     Slot slots[kMaxCallArguments];
     const std::vector<Letter>& letters = entry.signature.arguments;
+    // The U arguments' records, taken at once.
+    LPXLOPER12 records = nullptr;
+    if (entry.recordArguments > 0) {
+        records = arena.Records(entry.recordArguments);
+        if (records == nullptr) {
+            SetError(out, xlerrValue);
+            return true;
+        }
+    }
     for (size_t i = 0; i < letters.size(); ++i) {
         const Value& given = i < arguments.size() ? arguments[i] : kMissing;
         Slot& slot = slots[i];
         if (letters[i] == Letter::Record) {
-            slot.record = arena.Make(given);
-            if (slot.record == nullptr) {
-                SetError(out, xlerrValue);
-                return true;
-            }
+            slot.record = records++;
+            FillRecord(given, *slot.record, arena);
             continue;
         }
         if (letters[i] == Letter::WritableText) {

@@ -216,6 +216,7 @@ int Host::Impl::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 resul
     }
     if (refusedAlways) return refuse(r.procedure);
     entry.signature = *signature;
+    for (const Letter letter : signature->arguments) entry.recordArguments += letter == Letter::Record;
     r.threadSafe = signature->threadSafe;
     entry.command = r.macroType == u"2";
     const std::u16string functionText = r.functionText;

@@ -22,7 +22,8 @@ struct Entry {
     Signature signature;
     void* address = nullptr;
     Trampoline call = nullptr;
-    bool command = false;  // macro type 2
+    size_t recordArguments = 0;  // how many arguments are U
+    bool command = false;        // macro type 2
 };
 
 class Registry {
