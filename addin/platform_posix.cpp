@@ -1,10 +1,11 @@
 // POSIX side of the platform layer: the module's path through dladdr, the
-// attach notification through a load-time constructor, and "open" through
-// xdg-open started without a shell.
+// attach notification through a load-time constructor, files through stat,
+// and "open" through xdg-open started without a shell.
 #include "platform.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,12 @@ size_t ModuleFileName(XCHAR* buffer, size_t capacity) {
     for (size_t i = 0; i < wide.size(); ++i) buffer[i] = wide[i];
     buffer[wide.size()] = 0;
     return wide.size();
+}
+
+bool FileExists(const XCHAR* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    struct stat status {};
+    return stat(ToUtf8(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void ShellOpen(const XCHAR* target) {

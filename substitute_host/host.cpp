@@ -155,7 +155,7 @@ Value Host::Call(const std::u16string& functionText, const std::vector<Value>& a
     try {
         const Entry* entry = impl_->registry.Find(functionText);
         if (entry == nullptr || entry->command) return Value::Error(xlerrName);
-        if (arguments.size() > entry->signature.arguments.size()) return Value::Error(xlerrValue);
+        if (arguments.size() > entry->registration.signature.arguments.size()) return Value::Error(xlerrValue);
         // A function that met uncalculated cells answers null; Excel
         // calculates them and calls again. Calculating makes every cell
         // calculated, so one repetition suffices.
@@ -187,7 +187,7 @@ bool Host::Impl::ReferenceNumber(const Value& reference, double& number, int32_t
 bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out) {
     CallArena arena;
     Slot slots[kMaxCallArguments];
-    const std::vector<Letter>& letters = entry.signature.arguments;
+    const std::vector<Letter>& letters = entry.registration.signature.arguments;
     // The U arguments' records, taken at once.
     LPXLOPER12 records = nullptr;
     if (entry.recordArguments > 0) {
@@ -239,10 +239,10 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
         }
     }
 
-    const bool recordResult = entry.signature.result == Letter::Record;
+    const bool recordResult = entry.registration.signature.result == Letter::Record;
     if (recordResult) UncalculatedSeenOnThisThread() = false;
     const Outcome outcome = Invoke(entry, slots, true);
-    switch (entry.signature.result) {
+    switch (entry.registration.signature.result) {
         case Letter::Double:
             out.kind = Kind::Number;
             out.number = outcome.number;
@@ -263,7 +263,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 
 Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
     std::unique_lock<std::mutex> turn(mainThread, std::defer_lock);
-    if (!entry.signature.threadSafe) turn.lock();
+    if (!entry.registration.signature.threadSafe) turn.lock();
     if (worksheetCall && callHook) callHook();
 #if defined(_WIN32)
     const ExcelFpuSetting excel;

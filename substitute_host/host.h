@@ -25,6 +25,7 @@
 
 #include "excel_api.h"
 #include "faults.h"
+#include "type_text.h"
 #include "value.h"
 
 namespace vhost {
@@ -43,7 +44,7 @@ struct Registration {
     std::u16string helpTopic;
     std::u16string functionHelp;
     std::vector<std::u16string> argumentHelp;
-    bool threadSafe = false;  // the type text ends in $
+    Signature signature;  // the type text read: letters, and thread-safe when it ends in $
 };
 
 // One call the add-in made into the host.

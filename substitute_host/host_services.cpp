@@ -215,9 +215,8 @@ int Host::Impl::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 resul
         for (const std::u16string& p : refuseAlways) refusedAlways = refusedAlways || p == r.procedure;
     }
     if (refusedAlways) return refuse(r.procedure);
-    entry.signature = *signature;
     for (const Letter letter : signature->arguments) entry.recordArguments += letter == Letter::Record;
-    r.threadSafe = signature->threadSafe;
+    r.signature = *signature;
     entry.command = r.macroType == u"2";
     const std::u16string functionText = r.functionText;
 

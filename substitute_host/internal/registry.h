@@ -19,7 +19,6 @@ namespace vhost {
 
 struct Entry {
     Registration registration;
-    Signature signature;
     void* address = nullptr;
     Trampoline call = nullptr;
     size_t recordArguments = 0;  // how many arguments are U

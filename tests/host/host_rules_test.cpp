@@ -76,12 +76,12 @@ int MostAtOnce(vhost::Host& host, const std::u16string& function, const std::vec
 }
 
 TEST_F(OpenModule, FunctionsNotThreadSafeRunOneAtATime) {
-    ASSERT_FALSE(host.FindRegistration(u"CR")->threadSafe);
+    ASSERT_FALSE(host.FindRegistration(u"CR")->signature.threadSafe);
     EXPECT_EQ(MostAtOnce(host, u"CR", {Num(1), Num(1)}, std::chrono::milliseconds(5), 5), 1);
 }
 
 TEST_F(OpenModule, ThreadSafeFunctionsRunAtOnce) {
-    ASSERT_TRUE(host.FindRegistration(u"LClpft")->threadSafe);
+    ASSERT_TRUE(host.FindRegistration(u"LClpft")->signature.threadSafe);
     EXPECT_GE(MostAtOnce(host, u"LClpft", {Num(1), Num(1), Num(1), Num(1)}, std::chrono::seconds(10), 1), 2);
 }
 

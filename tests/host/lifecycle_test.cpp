@@ -1,6 +1,7 @@
 // The add-in's lifecycle as Excel drives it: registration at open and on
 // demand, closing, the Add-in Manager's name, the greeting and the thanks,
 // and the version command.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,33 +28,20 @@ std::vector<int> FunctionsCalled(const vhost::Host& host) {
     return functions;
 }
 
-// Whether `text` ends in the greeting's build line, a blank line, one
-// indented question and the closing line: "\nbuild date: Mmm dd yyyy, time:
-// hh:mm:ss\n\n  ...?\n更多惊喜等着您！\n", where in the date shape A is an
-// upper-case letter, a a lower-case one, 9 a digit and _ a space or digit.
-bool EndsWithTheBuildLine(const std::string& text) {
-    const std::string start = "\nbuild date: ";
-    const std::string shape = "Aaa _9 9999, time: 99:99:99\n\n  ";
-    const std::string end = "?\n更多惊喜等着您！\n";
-    const size_t at = text.rfind(start);
-    if (at == std::string::npos || text.size() < at + start.size() + shape.size() + end.size()) return false;
-    const size_t from = at + start.size();
-    for (size_t i = 0; i < shape.size(); ++i) {
-        const char c = text[from + i];
-        const bool digit = c >= '0' && c <= '9';
-        const bool fits = shape[i] == 'A'   ? (c >= 'A' && c <= 'Z')
-                          : shape[i] == 'a' ? (c >= 'a' && c <= 'z')
-                          : shape[i] == '9' ? digit
-                          : shape[i] == '_' ? (digit || c == ' ')
-                                            : c == shape[i];
-        if (!fits) return false;
-    }
-    const size_t question = from + shape.size();
-    const size_t tail = text.size() - end.size();
-    return text.compare(tail, end.size(), end) == 0 && text.find('\n', question) == tail + 1;
-}
-
 const std::u16string kTopicFile = u"Voltaryx帮助.chm!";
+
+// The greeting without a shop: the welcome, any configured contact lines,
+// and the build's date and time as the compiler writes them.
+bool IsGreetingWithoutShop(const std::string& text) {
+    const std::string welcome = "欢迎使用Voltaryx！\n";
+    if (text.rfind(welcome, 0) != 0 || text.empty() || text.back() != '\n') return false;
+    size_t start = welcome.size();
+    for (size_t end; (end = text.find('\n', start)) != text.size() - 1; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("作者：", 0) != 0 && line.rfind("E-mail：", 0) != 0 && line.rfind("QQ：", 0) != 0) return false;
+    }
+    return IsBuildLine(text.substr(start, text.size() - 1 - start));
+}
 
 TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     // Rows the host refuses stay unregistered; the others still register.
@@ -99,7 +87,7 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     EXPECT_EQ(command->shortcut, u"o");
 }
 
-TEST_F(LoadedModule, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
+TEST_F(ModuleBesideWorkbook, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
     ASSERT_EQ(host.Open(), 1);
     std::vector<std::u16string> order;
     for (const vhost::HostCall& call : host.Calls()) {
@@ -122,7 +110,7 @@ TEST_F(LoadedModule, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
     EXPECT_EQ(host.DefinedNames().size(), host.Registrations().size());
 }
 
-TEST_F(OpenModule, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
+TEST_F(OpenModuleBesideWorkbook, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
     host.ClearCalls();
     ASSERT_EQ(host.Close(), 1);
     EXPECT_TRUE(host.DefinedNames().empty());
@@ -144,7 +132,7 @@ TEST_F(OpenModule, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
     EXPECT_EQ(functions.back(), xlcClose);
 }
 
-TEST_F(OpenModule, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
+TEST_F(OpenModuleBesideWorkbook, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
     // The user closed the companion workbook; another one is active.
     host.CloseWorkbookByName(u"Voltaryx.xlam");
     host.ClearCalls();
@@ -153,6 +141,35 @@ TEST_F(OpenModule, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
     EXPECT_EQ(functions.back(), xlcActivate);
     EXPECT_EQ(host.Calls().back().returnCode, xlretFailed);
     EXPECT_TRUE(host.DefinedNames().empty());
+}
+
+TEST(CompanionWorkbook, OpenAsksExcelToOpenItOnlyWhenItIsBesideTheModule) {
+    enum class Beside { kWorkbook, kNothing, kFolderOfThatName };
+    for (Beside beside : {Beside::kWorkbook, Beside::kNothing, Beside::kFolderOfThatName}) {
+        SCOPED_TRACE(static_cast<int>(beside));
+        ModuleCopy copy("voltaryx-companion");
+        if (beside == Beside::kWorkbook) PlaceCompanionWorkbook(copy.Folder());
+        if (beside == Beside::kFolderOfThatName) std::filesystem::create_directory(copy.Folder() / "Voltaryx.xlam");
+        vhost::Host host;
+        std::string error;
+        ASSERT_TRUE(host.Load(copy.Path(), error)) << error;
+        ASSERT_EQ(host.Open(), 1);
+        // Registration is the same either way; only the last call differs.
+        EXPECT_EQ(host.Registrations().size(), 38u);
+        const std::vector<int> functions = FunctionsCalled(host);
+        const std::vector<vhost::Workbook> books = host.OpenWorkbooks();
+        if (beside == Beside::kWorkbook) {
+            EXPECT_EQ(functions.back(), xlcOpen);
+            ASSERT_EQ(books.size(), 1u);
+            EXPECT_EQ(books[0].path, FolderOf(host.ModulePath()) + u"Voltaryx.xlam");
+        } else {
+            EXPECT_EQ(functions.back(), xlFree);
+            EXPECT_EQ(std::count(functions.begin(), functions.end(), xlcOpen), 0);
+            EXPECT_TRUE(books.empty());
+        }
+        ASSERT_EQ(host.Close(), 1);
+        host.Unload();
+    }
 }
 
 TEST_F(LoadedModule, RegistrationOnDemandMatchesProcedureNamesIgnoringCase) {
@@ -221,6 +238,8 @@ TEST_F(LoadedModule, AddInManagerNamesTheAddinForActionOne) {
 }
 
 TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
+    // Built without a shop address: an information alert that names no
+    // shop, with only the contact lines that are configured.
     for (bool ok : {false, true}) {
         host.SetAlertAnswer(ok);
         ASSERT_EQ(host.Add(), 1);
@@ -229,10 +248,9 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
     const std::vector<vhost::Alert> alerts = host.Alerts();
     ASSERT_EQ(alerts.size(), 3u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(alerts[i].type, 1);
+        EXPECT_EQ(alerts[i].type, 2);
         const std::string text = U8(alerts[i].text);
-        EXPECT_EQ(text.rfind("欢迎使用Voltaryx！\n", 0), 0u) << text;
-        EXPECT_TRUE(EndsWithTheBuildLine(text)) << text;
+        EXPECT_TRUE(IsGreetingWithoutShop(text)) << text;
         EXPECT_LE(alerts[i].text.size(), 255u);
     }
     EXPECT_EQ(alerts[2].text, u"谢谢使用Voltaryx!");
