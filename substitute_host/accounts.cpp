@@ -32,7 +32,12 @@ AccountBook::Shard& AccountBook::ShardOf(const void* block) {
     return shards_[((address >> 4) * 0x9E3779B97F4A7C15ull >> 40) % kShards];
 }
 
-void* AccountBook::Allocate(size_t bytes) {
+void* AccountBook::Allocate(uint64_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) {
+        faults_.Add(kRefused);
+        return nullptr;
+    }
+    size_t bytes = static_cast<size_t>(count) * size;
     if (bytes == 0) bytes = 1;
     const size_t before = bytes_.fetch_add(bytes, std::memory_order_relaxed);
     if (before + bytes < before || before + bytes > budget_.load(std::memory_order_relaxed)) {
@@ -56,6 +61,12 @@ void* AccountBook::Allocate(size_t bytes) {
     bytes_.fetch_sub(bytes, std::memory_order_relaxed);
     faults_.Add(kRefused);
     return nullptr;
+}
+
+size_t AccountBook::Headroom() const {
+    const size_t budget = budget_.load(std::memory_order_relaxed);
+    const size_t used = bytes_.load(std::memory_order_relaxed);
+    return used >= budget ? 0 : budget - used;
 }
 
 bool AccountBook::Live(const void* block) {

@@ -309,8 +309,7 @@ Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
     const Sheet::Reader reader(sheet);
     if (cells == 1) return reader.At(a.firstRow, a.firstColumn);
     // The array is held as values: as large as the budget allows.
-    const auto used = static_cast<size_t>(accounts.Snapshot().hostBytesOutstanding);
-    if (used >= budget || cells > (budget - used) / sizeof(Value)) {
+    if (cells > accounts.Headroom() / sizeof(Value)) {
         return Value::Error(xlerrValue);
     }
     const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
@@ -387,10 +386,7 @@ void Host::CloseWorkbookByName(const std::u16string& name) {
 
 Accounts Host::GetAccounts() const { return impl_->accounts.Snapshot(); }
 
-void Host::SetMemoryBudget(size_t bytes) {
-    impl_->budget = bytes;
-    impl_->accounts.SetBudget(bytes);
-}
+void Host::SetMemoryBudget(size_t bytes) { impl_->accounts.SetBudget(bytes); }
 
 bool Host::SetCell(int32_t row, int32_t column, const Value& value) {
     return impl_->sheet.Set(row, column, value, true);

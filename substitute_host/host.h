@@ -179,9 +179,8 @@ public:
     // Serves one host call; MdCallBack12 lands here.
     int Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result);
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -53,7 +53,7 @@ public:
 
 private:
     void* Take(size_t count, size_t size) {
-        void* block = count > SIZE_MAX / size ? nullptr : accounts_.Allocate(count * size);
+        void* block = accounts_.Allocate(count, size);
         if (block == nullptr) {
             refused_ = true;
         } else {
@@ -388,8 +388,7 @@ int Host::Impl::CoerceArea(const Sheet::Reader& reader, const Area& area, XLOPER
     // The array is made straight from the cells the sheet holds: empty
     // cells cost their record and nothing more.
     const uint64_t cells = CellCount(area);
-    if (cells > SIZE_MAX / sizeof(XLOPER12)) return xlretFailed;
-    auto* elements = static_cast<LPXLOPER12>(accounts.Allocate(static_cast<size_t>(cells) * sizeof(XLOPER12)));
+    auto* elements = static_cast<LPXLOPER12>(accounts.Allocate(cells, sizeof(XLOPER12)));
     if (elements == nullptr) return xlretFailed;
     for (uint64_t i = 0; i < cells; ++i) {
         std::memset(&elements[i], 0, sizeof(XLOPER12));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,15 +25,17 @@ public:
     AccountBook(const AccountBook&) = delete;
     AccountBook& operator=(const AccountBook&) = delete;
 
-    // A block of host memory, or null when the budget or the allocator
-    // refuses it.
-    void* Allocate(size_t bytes);
+    // A block of host memory for `count` items of `size` bytes, or null
+    // when the budget or the allocator refuses it, or its size overflows.
+    void* Allocate(uint64_t count, size_t size);
     // Takes a block back; counts a block the host never handed out or
     // already took back, and leaves it alone.
     void GiveBack(void* block);
     // Whether a block is host memory not yet given back.
     bool Live(const void* block);
     void SetBudget(size_t bytes) { budget_.store(bytes, std::memory_order_relaxed); }
+    // How much more host memory the budget allows now.
+    size_t Headroom() const;
     void Count(Event event) { events_.Add(event); }
     Accounts Snapshot() const;
 

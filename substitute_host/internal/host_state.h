@@ -34,7 +34,6 @@ struct Host::Impl {
     // and of the lifecycle callbacks: Excel's main thread, one at a time.
     std::mutex mainThread;
     std::function<void()> callHook;
-    size_t budget = kDefaultMemoryBudget;
 
     // The rest of what the host keeps, under one lock: never on the path of
     // a worksheet function call.
