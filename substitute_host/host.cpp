@@ -101,7 +101,7 @@ void Host::Impl::Unload() {
 int Host::Impl::CallLifecycle(const char* exportName) {
     void* procedure = FindExport(module, exportName);
     if (procedure == nullptr) return 0;
-    std::lock_guard<std::mutex> turn(mainThread);
+    std::lock_guard<MainThreadTurn> turn(mainThread);
     return reinterpret_cast<LifecycleProcedure>(procedure)();
 }
 
@@ -115,7 +115,7 @@ Value Host::Impl::CallWithRawRecord(const char* exportName, XLOPER12* record) {
     if (procedure == nullptr) return Value::Error(xlerrName);
     LPXLOPER12 reply = nullptr;
     {
-        std::lock_guard<std::mutex> turn(mainThread);
+        std::lock_guard<MainThreadTurn> turn(mainThread);
         reply = reinterpret_cast<RecordProcedure>(procedure)(record);
     }
     // The lifecycle replies are the module's own records; nothing to free.
@@ -262,7 +262,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 }
 
 Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
-    std::unique_lock<std::mutex> turn(mainThread, std::defer_lock);
+    std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
     if (!entry.registration.signature.threadSafe) turn.lock();
     if (worksheetCall && callHook) callHook();
 #if defined(_WIN32)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accounts.h"
@@ -17,6 +18,21 @@
 #include "sheet.h"
 
 namespace vhost {
+
+// The main thread's turn: one holder at a time. Taking a free turn is one
+// atomic exchange and giving it back one store; a caller that finds it
+// taken yields until it is free, as calls from several threads at once to
+// functions that are not thread-safe are rare.
+class MainThreadTurn {
+public:
+    void lock() {
+        while (taken_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void unlock() { taken_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> taken_{false};
+};
 
 struct Host::Impl {
     bool active = false;
@@ -32,7 +48,7 @@ struct Host::Impl {
 
     // The turn of the functions that are not thread-safe, of the commands
     // and of the lifecycle callbacks: Excel's main thread, one at a time.
-    std::mutex mainThread;
+    MainThreadTurn mainThread;
     std::function<void()> callHook;
 
     // The rest of what the host keeps, under one lock: never on the path of
