@@ -131,8 +131,9 @@ void CallBare(const Sample& s, vhost::Slot* slots, XLOPER12* records) {
 void BM_Host(benchmark::State& state, size_t k) {
     vhost::Host& host = OpenHost();
     const Sample& s = Samples()[k];
-    const std::u16string name = vhost::Utf8ToUtf16(s.name);
-    for (auto _ : state) benchmark::DoNotOptimize(host.Call(name, s.arguments));
+    // Bound once, as Excel binds a formula to its function when it reads it.
+    const vhost::Host::Function function = host.Bind(vhost::Utf8ToUtf16(s.name));
+    for (auto _ : state) benchmark::DoNotOptimize(host.Call(function, s.arguments));
 }
 
 void BM_Bare(benchmark::State& state, size_t k) {

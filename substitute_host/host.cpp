@@ -150,11 +150,22 @@ std::optional<Registration> Host::FindRegistration(const std::u16string& functio
     return Guarded(std::optional<Registration>(), [&] { return std::optional<Registration>(entry->registration); });
 }
 
+Host::Function Host::Bind(const std::u16string& functionText) const {
+    Function function;
+    const Entry* entry = impl_->registry.Find(functionText);
+    if (entry != nullptr && !entry->command) function.entry_ = entry;
+    return function;
+}
+
 Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
+    return Call(Bind(functionText), arguments);
+}
+
+Value Host::Call(Function function, const std::vector<Value>& arguments) {
     Value value;
     try {
-        const Entry* entry = impl_->registry.Find(functionText);
-        if (entry == nullptr || entry->command) return Value::Error(xlerrName);
+        const Entry* entry = static_cast<const Entry*>(function.entry_);
+        if (entry == nullptr) return Value::Error(xlerrName);
         if (arguments.size() > entry->registration.signature.arguments.size()) return Value::Error(xlerrValue);
         // A function that met uncalculated cells answers null; Excel
         // calculates them and calls again. Calculating makes every cell

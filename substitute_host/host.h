@@ -117,6 +117,21 @@ public:
     // thread at once; the others run one at a time, as Excel runs them only
     // on its main thread: a call waits until the running one has returned.
     Value Call(const std::u16string& functionText, const std::vector<Value>& arguments);
+    // A worksheet function found once by its function text, to be called
+    // many times without finding the name again, as Excel binds a formula to
+    // its function when it reads the formula. It stays valid while the
+    // module stays loaded; an unknown name binds to nothing, whose calls
+    // give #NAME?.
+    class Function {
+    public:
+        explicit operator bool() const { return entry_ != nullptr; }
+
+    private:
+        friend class Host;
+        const void* entry_ = nullptr;
+    };
+    Function Bind(const std::u16string& functionText) const;
+    Value Call(Function function, const std::vector<Value>& arguments);
     // Runs a registered command of type text "F%F%" and answers its text.
     Value RunCommand(const std::u16string& functionText);
     // Test hook run inside every worksheet function call, just before the

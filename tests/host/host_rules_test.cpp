@@ -75,6 +75,20 @@ int MostAtOnce(vhost::Host& host, const std::u16string& function, const std::vec
     return overlap.most.load();
 }
 
+// A function bound once is called as by its name; a name that is no
+// worksheet function binds to nothing, and its calls give #NAME?.
+TEST_F(OpenModule, BoundFunctionsAnswerAsCallsByName) {
+    const std::vector<Value> arguments = {Value::Number(0.1), Value::Number(50)};
+    const vhost::Host::Function cr = host.Bind(u"cr");
+    ASSERT_TRUE(cr);
+    EXPECT_EQ(host.Call(cr, arguments), host.Call(u"CR", arguments));
+    for (const char16_t* name : {u"NoSuchFunction", u"GetVER", u""}) {
+        const vhost::Host::Function none = host.Bind(name);
+        EXPECT_FALSE(none);
+        EXPECT_EQ(host.Call(none, arguments), Value::Error(xlerrName));
+    }
+}
+
 TEST_F(OpenModule, FunctionsNotThreadSafeRunOneAtATime) {
     ASSERT_FALSE(host.FindRegistration(u"CR")->signature.threadSafe);
     EXPECT_EQ(MostAtOnce(host, u"CR", {Num(1), Num(1)}, std::chrono::milliseconds(5), 5), 1);
