@@ -108,9 +108,10 @@ public:
         for (std::thread& t : threads_) t.join();
     }
 
-    // Runs `work` on the calling thread as work(0) and on every helper as
-    // work(1), work(2) and so on; returns when all have returned.
-    void Run(const std::function<void(size_t)>& work) {
+    // Runs `work` on every helper as work(1), work(2) and so on, then
+    // `meanwhile` and work(0) on the calling thread; returns when all have
+    // returned.
+    void Run(const std::function<void(size_t)>& work, const std::function<void()>& meanwhile) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             work_ = &work;
@@ -118,6 +119,7 @@ public:
             ++round_;
         }
         start_.notify_all();
+        meanwhile();
         work(0);
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
@@ -190,8 +192,9 @@ bool CallsOnlyThreadSafe(const Node& node, const std::vector<std::u16string>& th
 // Evaluates a parsed line; a formula whose values do not fit in memory is
 // that formula's failure, and the next line is evaluated as usual.
 // What one thread keeps from line to line: the tree it reads into and the
-// storage of evaluation.
-struct Worker {
+// storage of evaluation. Each on cache lines of its own, which no other
+// thread writes.
+struct alignas(64) Worker {
     Parsed parsed;
     Evaluation evaluation;
 };
@@ -232,9 +235,11 @@ void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vect
 // thread takes the next few lines, so slow lines do not hold up the others.
 // As in Excel's multi-threaded recalculation, only formulas that call
 // nothing but thread-safe functions run on the helpers; the others are
-// evaluated afterwards on the calling thread, in order.
+// evaluated afterwards on the calling thread, in order. With helpers, the
+// calling thread first does `meanwhile`, while they have started.
 void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>& threadSafe,
-                   Helpers* helpers, std::vector<Worker>& workers, Chunk& chunk) {
+                   Helpers* helpers, std::vector<Worker>& workers, Chunk& chunk,
+                   const std::function<void()>& meanwhile) {
     const size_t count = chunk.count;
     Worker& caller = workers[0];
     if (helpers == nullptr || count <= 1) {
@@ -252,7 +257,7 @@ void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::
             for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, chunk, worker, chunk.lines[i]);
         }
     };
-    helpers->Run(work);
+    helpers->Run(work, meanwhile);
     for (size_t i = 0; i < count; ++i) {
         Line& line = chunk.lines[i];
         if (line.deferred) EvaluateParsed(host, settings, *line.parsed, caller, line);
@@ -266,8 +271,6 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) return 0;
     const size_t chunkLines = kLinesPerJob * std::max(1u, settings.jobs);
-    // Lines are made as the input needs them: a short input needs few.
-    Chunk chunk;
     LineReader reader(*buffer);
     // One worker for each thread, made before the helpers and so destroyed
     // after them.
@@ -278,17 +281,20 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::string results;
     const std::vector<std::u16string> threadSafe = ThreadSafeNames(host);
     int status = 0;
-    size_t number = 0;
+    size_t number = 0;  // lines answered
+    size_t read = 0;    // lines read
     bool ended = false;
-    while (!ended) {
-        // Read ahead while input is at hand, up to a chunk.
-        size_t& count = chunk.count;
-        count = 0;
+
+    // Reads lines into `chunk`, up to a chunk, while input is at hand; with
+    // `mayWait` the first line may wait for input. Lines are made as the
+    // input needs them: a short input needs few.
+    const auto readChunk = [&](Chunk& chunk, bool mayWait) {
+        chunk.count = 0;
         chunk.text.clear();
-        bool wait = false;
-        while (count < chunkLines) {
-            if (count == chunk.lines.size()) chunk.lines.emplace_back();
-            Line& line = chunk.lines[count];
+        while (!ended && chunk.count < chunkLines && (mayWait || !reader.WouldWait())) {
+            mayWait = false;
+            if (chunk.count == chunk.lines.size()) chunk.lines.emplace_back();
+            Line& line = chunk.lines[chunk.count];
             line.begin = chunk.text.size();
             if (!reader.Next(chunk.text)) {
                 ended = true;
@@ -296,22 +302,30 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
             }
             line.length = chunk.text.size() - line.begin;
             // A byte-order mark may open the input.
-            if (number + count == 0 && chunk.Text(line).substr(0, 3) == "\xEF\xBB\xBF") {
+            if (read == 0 && chunk.Text(line).substr(0, 3) == "\xEF\xBB\xBF") {
                 line.begin += 3;
                 line.length -= 3;
             }
-            ++count;
-            if (reader.WouldWait()) {
-                wait = true;
-                break;
-            }
+            ++chunk.count;
+            ++read;
         }
-        if (helpers == nullptr && settings.jobs > 1 && count >= kLinesWorthSharing) {
+    };
+
+    // While the helpers evaluate one chunk, the calling thread reads the
+    // next from what input is at hand.
+    Chunk chunks[2];
+    size_t current = 0;
+    readChunk(chunks[current], true);
+    while (chunks[current].count > 0) {
+        Chunk& chunk = chunks[current];
+        Chunk& next = chunks[1 - current];
+        next.count = 0;
+        if (helpers == nullptr && settings.jobs > 1 && chunk.count >= kLinesWorthSharing) {
             helpers = std::make_unique<Helpers>(settings.jobs - 1);
         }
-        EvaluateChunk(host, settings, threadSafe, helpers.get(), workers, chunk);
+        EvaluateChunk(host, settings, threadSafe, helpers.get(), workers, chunk, [&] { readChunk(next, false); });
         results.clear();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < chunk.count; ++i) {
             const Line& line = chunk.lines[i];
             if (!line.error.empty()) {
                 err << "voltaryx: line " << (number + i + 1) << ", " << line.error << "\n";
@@ -320,13 +334,21 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
             results += line.output;
             results += '\n';
         }
-        number += count;
+        number += chunk.count;
         out.write(results.data(), static_cast<std::streamsize>(results.size()));
-        if (wait || ended) {
-            err.flush();
-            out.flush();
+        current = 1 - current;
+        if (chunks[current].count == 0) {
+            // All that was read is answered: before reading on, which could
+            // wait, the answers go out.
+            if (ended || reader.WouldWait()) {
+                err.flush();
+                out.flush();
+            }
+            readChunk(chunks[current], true);
         }
     }
+    err.flush();
+    out.flush();
     return status;
 }
 
