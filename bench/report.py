@@ -20,15 +20,17 @@ RUNS = 3            # each command is timed this often; the fastest run counts
 TIMEOUT = 60        # seconds one command may take before it counts as not done
 BENCHMARK_MIN_TIME = "0.1"
 
-# Ratios between benchmarks named in pairs: a pattern for the first name of a
-# pair, how its partner is named, what the ratio means, and whether it is
-# first/partner in time (False: partner/first, as for throughput).
+# Ratios between benchmarks named in pairs: a pattern for the name of the
+# one measured, how the one it is measured against is named, and what the
+# ratio of their times (first / second) means.
 PAIRS = [
-    (r"^(.*)Host/(.+)$", r"\1Bare/\2", "through the host / bare", True),
-    (r"^(.*)/host$", r"\1/direct", "through the host / direct", True),
-    (r"^(.*)CLibrary(.*)$", r"\1\2", "own / C library", False),
-    (r"^(.*)StepByStep(.*)$", r"\1\2", "step by step / fast", True),
+    (r"^(.*)Host/(.+)$", r"\1Bare/\2", "through the host / bare"),
+    (r"^(.*)/host$", r"\1/direct", "through the host / direct"),
+    (r"^([^/]+)$", r"\1CLibrary", "own / C library"),
+    (r"^(.*)StepByStep(.*)$", r"\1\2", "step by step / fast"),
 ]
+# Benchmarks run on several threads, against the same on one: the ratio of
+# their throughputs.
 THREADS = re.compile(r"^(.*)/threads:(\d+)(.*)$")
 
 
@@ -62,22 +64,32 @@ def run_benchmarks(build):
 
 
 def benchmark_rows(results):
-    rows = []
-    for name, (ns, items, threads) in results.items():
-        rows.append((name, "%.4g ns" % ns + (", %.4g items/s" % items if items else ""), ""))
-    for name, (ns, items, threads) in results.items():
-        for pattern, partner, meaning, first_over_partner in PAIRS:
+    """One row a benchmark: its time, and where it has a partner, the
+    partner's time and their ratio. Partners get no row of their own."""
+    paired = {}
+    for name, result in results.items():
+        for pattern, partner, meaning in PAIRS:
             match = re.match(pattern, name)
             other = match.expand(partner) if match else None
             if other in results and other != name:
-                a, b = ns, results[other][0]
-                rows.append(("%s vs %s" % (name, other), meaning, "%.3g" % (a / b if first_over_partner else b / a)))
+                paired[name] = (other, meaning, result[0] / results[other][0])
         match = THREADS.match(name)
         if match and match.group(2) != "1":
             one = "%s/threads:1%s" % (match.group(1), match.group(3))
             if one in results:
-                rows.append(("%s vs threads:1" % name, "throughput at %s threads / at 1" % match.group(2),
-                             "%.3g" % (throughput(results[name]) / throughput(results[one]))))
+                paired[name] = (one, "throughput at %s threads / at 1" % match.group(2),
+                                throughput(result) / throughput(results[one]))
+    partners = {other for other, _, _ in paired.values()}
+    rows = []
+    for name, (ns, items, _) in results.items():
+        if name in partners and name not in paired:
+            continue
+        shown = "%.4g ns" % ns + (", %.4g items/s" % items if items else "")
+        if name in paired:
+            other, meaning, ratio = paired[name]
+            rows.append((name, shown, "%s (%.4g ns): %s" % (other, results[other][0], meaning), "%.3g" % ratio))
+        else:
+            rows.append((name, shown, "", ""))
     return rows
 
 
@@ -170,20 +182,18 @@ def command_line_rows(build, inputs):
     python = timed(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "plain_formulas.py")], batch, theirs)
     with open(ours, "rb") as a, open(theirs, "rb") as b:
         differ = sum(x != y for x, y in zip(a.read().split(b"\n"), b.read().split(b"\n")))
-    rows.append(("batch, %d formulas (%s), --jobs 1" % (BATCH_FORMULAS, mix_text(BATCH_MIX)), seconds_text(one), ""))
     # The add-in's logarithm is correctly rounded; the C library's that
     # python calls is not always, so a few results differ in the last digit.
-    rows.append(("plain_formulas.py, same formulas (%d results differ)" % differ, seconds_text(python), ""))
-    rows.append(("batch --jobs 1 vs python", "python time / voltaryx time", ratio_text(python, one)))
+    rows.append(("batch, %d formulas (%s), --jobs 1" % (BATCH_FORMULAS, mix_text(BATCH_MIX)), seconds_text(one),
+                 "plain_formulas.py (%s, %d results differ): speed-up (goal 10)" % (seconds_text(python), differ),
+                 ratio_text(python, one)))
 
     parallel = os.path.join(inputs, "parallel_%d.txt" % PARALLEL_FORMULAS)
     write_formulas(parallel, PARALLEL_FORMULAS, PARALLEL_MIX, 11)
     single = timed([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out"))
     every = timed([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out"))
-    rows.append(("batch, %d formulas (%s), --jobs 1" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX)),
-                 seconds_text(single), ""))
-    rows.append(("same, --jobs %d" % cores, seconds_text(every), ""))
-    rows.append(("batch --jobs %d vs --jobs 1" % cores, "speed-up (goal %.1f)" % (0.6 * cores),
+    rows.append(("batch, %d formulas (%s), --jobs %d" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX), cores),
+                 seconds_text(every), "--jobs 1 (%s): speed-up (goal %.1f)" % (seconds_text(single), 0.6 * cores),
                  ratio_text(single, every)))
 
     loads = []
@@ -195,9 +205,9 @@ def command_line_rows(build, inputs):
             seconds = timed([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
                             os.path.join(inputs, "sheet.out"))
         loads.append(seconds)
-        rows.append(("--sheet, CSV of %d rows x 3 columns" % count, seconds_text(seconds), ""))
-    rows.append(("sheet %d rows vs %d rows" % (SHEET_ROWS[1], SHEET_ROWS[0]),
-                 "time ratio (goal at most 12)", ratio_text(loads[1], loads[0])))
+    rows.append(("--sheet, CSV of %d rows x 3 columns" % SHEET_ROWS[1], seconds_text(loads[1]),
+                 "%d rows (%s): time ratio (goal at most 12)" % (SHEET_ROWS[0], seconds_text(loads[0])),
+                 ratio_text(loads[1], loads[0])))
     return rows
 
 
@@ -207,10 +217,10 @@ def main():
     print("Machine: %s." % machine())
     print()
     rows = benchmark_rows(run_benchmarks(build)) + command_line_rows(build, inputs)
-    print("| measurement | value | ratio |")
-    print("|---|---|---|")
+    print("| measurement | value | against | ratio |")
+    print("|---|---|---|---|")
     for row in rows:
-        print("| %s | %s | %s |" % row)
+        print("| %s | %s | %s | %s |" % row)
 
 
 if __name__ == "__main__":
