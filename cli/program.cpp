@@ -88,7 +88,11 @@ bool LoadSheet(vhost::Host& host, const std::string& path, std::ostream& err) {
         return false;
     }
     std::string error;
-    const auto cell = [&](int32_t row, int32_t column, vhost::Value& value) { host.SetCell(row, column, value); };
+    // The host refuses a cell only for want of memory: every cell the
+    // reader gives is a number, text, boolean or error inside the sheet.
+    const auto cell = [&](int32_t row, int32_t column, vhost::Value& value) {
+        return host.SetCell(row, column, value);
+    };
     if (!ReadSheetCsv(text, cell, error)) {
         err << "voltaryx: the sheet " << path << ", " << error << "\n";
         return false;

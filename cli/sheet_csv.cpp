@@ -31,6 +31,7 @@ bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::s
         utf8,
         [&](int32_t row, int32_t column, vhost::Value& value) {
             cells.push_back(SheetCell{row, column, std::move(value)});
+            return true;
         },
         error);
     if (!ok) cells.clear();
@@ -88,7 +89,9 @@ bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& er
             if (value.kind == vhost::Kind::Text && value.text.size() > kMaxCellText) {
                 return fail("a text of more than 32767 characters");
             }
-            cell(static_cast<int32_t>(row), static_cast<int32_t>(column), value);
+            if (!cell(static_cast<int32_t>(row), static_cast<int32_t>(column), value)) {
+                return fail("no memory left for the cells");
+            }
         }
         // The field ends the record, or another follows.
         if (i < utf8.size() && utf8[i] == ',') {

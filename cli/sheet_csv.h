@@ -29,8 +29,9 @@ bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::s
 
 // The same, each cell handed to `cell` as it is read (row and column
 // zero-based; the value may be moved from). On failure the cells handed on
-// before are part of no sheet.
-using CellReader = std::function<void(int32_t row, int32_t column, vhost::Value& value)>;
+// before are part of no sheet. A cell that `cell` cannot keep (it answers
+// false) fails the reading: "line 7: no memory left for the cells".
+using CellReader = std::function<bool(int32_t row, int32_t column, vhost::Value& value)>;
 bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& error);
 
 }  // namespace voltaryx

@@ -51,6 +51,21 @@ TEST(SheetCsv, RefusesWhatIsNotCsvNamingTheLine) {
     }
 }
 
+// Cells handed on as they are read: a cell the receiver cannot keep stops
+// the reading at its line, and no later cell is handed on.
+TEST(SheetCsv, StopsAtACellThatCannotBeKept) {
+    std::vector<int32_t> rows;
+    std::string error;
+    const auto keepTwo = [&](int32_t row, int32_t, Value&) {
+        if (rows.size() == 2) return false;
+        rows.push_back(row);
+        return true;
+    };
+    EXPECT_FALSE(voltaryx::ReadSheetCsv("1\n2\n3\n4\n", keepTwo, error));
+    EXPECT_EQ(error, "line 3: no memory left for the cells");
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 1}));
+}
+
 TEST(CellReferences, ReadAsRectanglesOnlyWithASheet) {
     const struct {
         std::string formula;
