@@ -1,0 +1,99 @@
+#include "cycle.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue.h"
+#include "display.h"
+#include "evaluate.h"
+#include "reference_formulas.h"
+#include "text.h"
+
+namespace robustness {
+
+namespace {
+
+using vhost::Value;
+
+// ResistorParallel over ranges, array constants and a cell not calculated
+// yet, beside every function's reference formulas.
+const char* const kRangeFormulas[] = {
+    "ResistorParallel(A1:A4)",
+    "ResistorParallel(A1:A3, {100,100;100,100}, 50)",
+    "ResistorParallel(A1, B1)",
+    "ResistorParallel(A1:B2, #N/A)",
+};
+
+std::u16string Text(const XCHAR* text) {
+    std::u16string out;
+    for (size_t i = 0; text[i] != 0; ++i) out.push_back(static_cast<char16_t>(text[i]));
+    return out;
+}
+
+std::string Shown(const Value& value) { return voltaryx::DisplayText(value, true); }
+
+}  // namespace
+
+std::vector<std::string> CycleFormulas() {
+    std::vector<std::string> formulas;
+    for (const auto& f : reference_formulas::kFormulas) formulas.push_back(f.text);
+    for (const char* f : kRangeFormulas) formulas.push_back(f);
+    return formulas;
+}
+
+void PrepareHost(vhost::Host& host) {
+    std::string error;
+    ASSERT_TRUE(host.Load(VOLTARYX_MODULE_PATH, error)) << error;
+    host.SetCell(0, 0, Value::Number(1000));
+    host.SetCell(1, 0, Value::Number(2200));
+    host.SetCell(2, 0, Value::Number(4700));
+    host.SetUncalculatedCell(0, 1, Value::Number(100));
+    host.SetAlertAnswer(false);
+}
+
+Cycle RunCycle(vhost::Host& host) {
+    Cycle cycle;
+    auto step = [&](const std::string& name, auto&& action) {
+        if (!cycle.escaped.empty()) return;
+        try {
+            action();
+        } catch (...) {
+            cycle.escaped = name;
+        }
+    };
+    step("xlAutoOpen", [&] { cycle.lifecycleAnswers.push_back(host.Open()); });
+    cycle.registrationsAfterOpen = host.Registrations().size();
+    cycle.workbooksAfterOpen = host.OpenWorkbooks().size();
+    // Excel asks for a function that is not registered when a formula
+    // calls it.
+    for (int row = 0; row < kWorksheetFuncRows; ++row) {
+        const std::u16string procedure = Text(WorksheetFuncTable[row][0]);
+        if (host.FindRegistration(Text(WorksheetFuncTable[row][2])) != nullptr) continue;
+        step("xlAutoRegister12", [&] {
+            cycle.registeredOnDemand.push_back(vhost::Utf16ToUtf8(procedure) + ": " +
+                                               Shown(host.RegisterOnDemand(Value::Text(procedure))));
+        });
+    }
+    cycle.registrationsBeforeCalls = host.Registrations().size();
+    for (const std::string& formula : CycleFormulas()) {
+        step(formula, [&] {
+            std::string output;
+            std::string error;
+            voltaryx::EvaluateFormulaText(host, formula, true, output, error, true);
+            cycle.formulaResults.push_back(output + error);
+        });
+    }
+    step("xlAutoRegister12", [&] { cycle.replies.push_back(Shown(host.RegisterOnDemand(Value::Text(u"getcin")))); });
+    step("xlAddInManagerInfo12", [&] {
+        for (double action : {1.0, 2.0}) cycle.replies.push_back(Shown(host.ManagerInfo(Value::Number(action))));
+    });
+    step("xlAutoAdd", [&] { cycle.lifecycleAnswers.push_back(host.Add()); });
+    step("xlAutoRemove", [&] { cycle.lifecycleAnswers.push_back(host.Remove()); });
+    step("xlAutoClose", [&] { cycle.lifecycleAnswers.push_back(host.Close()); });
+    cycle.alerts = host.Alerts().size();
+    cycle.namesAfterClose = host.DefinedNames().size();
+    cycle.workbooksAfterClose = host.OpenWorkbooks().size();
+    cycle.accounts = host.GetAccounts();
+    return cycle;
+}
+
+}  // namespace robustness
