@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogue.h"
+#include "addin/catalogue.h"
 #include "display.h"
 #include "evaluate.h"
 #include "reference_formulas.h"
@@ -64,14 +64,16 @@ Cycle RunCycle(vhost::Host& host) {
     cycle.registrationsAfterOpen = host.Registrations().size();
     cycle.workbooksAfterOpen = host.OpenWorkbooks().size();
     // Excel asks for a function that is not registered when a formula
-    // calls it.
+    // calls it, and asks again the next time when that fails.
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
         const std::u16string procedure = Text(WorksheetFuncTable[row][0]);
-        if (host.FindRegistration(Text(WorksheetFuncTable[row][2])) != nullptr) continue;
-        step("xlAutoRegister12", [&] {
-            cycle.registeredOnDemand.push_back(vhost::Utf16ToUtf8(procedure) + ": " +
-                                               Shown(host.RegisterOnDemand(Value::Text(procedure))));
-        });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (host.FindRegistration(Text(WorksheetFuncTable[row][2]))) break;
+            step("xlAutoRegister12", [&] {
+                cycle.registeredOnDemand.push_back(vhost::Utf16ToUtf8(procedure) + ": " +
+                                                   Shown(host.RegisterOnDemand(Value::Text(procedure))));
+            });
+        }
     }
     cycle.registrationsBeforeCalls = host.Registrations().size();
     for (const std::string& formula : CycleFormulas()) {

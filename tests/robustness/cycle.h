@@ -17,7 +17,8 @@ struct Cycle {
     std::vector<int> lifecycleAnswers;  // open, add, remove, close
     size_t registrationsAfterOpen = 0;
     // Procedures that open left unregistered, each as xlAutoRegister12
-    // answered, shown as --raw shows values ("7" for a register identifier).
+    // answered, shown as --raw shows values ("7" for a register identifier);
+    // one that is refused is asked for once more.
     std::vector<std::string> registeredOnDemand;
     size_t registrationsBeforeCalls = 0;
     std::vector<std::string> formulaResults;  // as --raw shows them

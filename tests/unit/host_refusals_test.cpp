@@ -24,9 +24,18 @@ int XLL_CALL CountingEntry(int, int count, LPXLOPER12* arguments, LPXLOPER12) {
     return xlretSuccess;
 }
 
-TEST(HostRefusals, ACallWithAnArgumentMissingIsNotMade) {
-    SetExcel12EntryPt(&CountingEntry);
-    t_calls = 0;
+// Hands the layer a counting entry and takes it away again afterwards, so
+// that this program is left without an entry as it started.
+class HostRefusals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetExcel12EntryPt(&CountingEntry);
+        t_calls = 0;
+    }
+    void TearDown() override { SetExcel12EntryPt(nullptr); }
+};
+
+TEST_F(HostRefusals, ACallWithAnArgumentMissingIsNotMade) {
     EXPECT_EQ(Excel12f(xlfRegister, nullptr, 3, TempStr12(XLSTR("Voltaryx")), nullptr, TempStr12(XLSTR("GetCin"))),
               xlretInvXloper);
     LPXLOPER12 arguments[] = {TempStr12(XLSTR("path")), nullptr};
@@ -37,9 +46,7 @@ TEST(HostRefusals, ACallWithAnArgumentMissingIsNotMade) {
     EXPECT_EQ(t_calls, 1);
 }
 
-TEST(HostRefusals, LocalTextsHoldAtMost255Characters) {
-    SetExcel12EntryPt(&CountingEntry);
-    t_calls = 0;
+TEST_F(HostRefusals, LocalTextsHoldAtMost255Characters) {
     LocalStr12 storage;
     const std::basic_string<XCHAR> longest(255, XCHAR('x'));
     ASSERT_EQ(Excel12f(xlcAlert, nullptr, 1, LocalText(storage, longest.c_str())), xlretSuccess);
