@@ -97,15 +97,15 @@ void RegisterRow(const XCHAR* const* row, int columns) {
             HelpTopicText(text, topic);
             text = topic;
         }
-        arguments[n] = LocalText(texts[column], text);
-        ++n;
+        arguments[n++] = LocalText(texts[column], text);
     }
     Excel12v(xlfRegister, nullptr, n, arguments);
 }
 
-// Whether the counted `name` is `procedure` ignoring case. Only the `count`
-// characters that follow the count are read, and none after the first that
-// differs; a count other than the procedure's length reads none.
+// Whether the counted `name` is `procedure` ignoring case. A counted text
+// has no terminator and no extent but its count: only characters within the
+// count are read, none after the first that differs, and none at all when
+// the count is not the procedure's length.
 bool SameProcedureName(const XCHAR* procedure, const XCHAR* name) {
     const size_t length = TextLength(procedure);
     if (length != static_cast<size_t>(name[0])) return false;
