@@ -135,6 +135,20 @@ LPXLOPER12 LocalText(LocalStr12& storage, const XCHAR* text) {
     return &storage.record;
 }
 
+XLOPER12 LocalNum12(double value) {
+    XLOPER12 record{};
+    record.val.num = value;
+    record.xltype = xltypeNum;
+    return record;
+}
+
+XLOPER12 LocalInt12(int value) {
+    XLOPER12 record{};
+    record.val.w = value;
+    record.xltype = xltypeInt;
+    return record;
+}
+
 XLOPER12 EmptyAnswer() {
     XLOPER12 record{};
     record.xltype = xltypeNil;

@@ -35,6 +35,10 @@ struct LocalStr12 {
 // longer than 255 characters (a cut text would say something else).
 LPXLOPER12 LocalText(LocalStr12& storage, const XCHAR* text);
 
+// Number and integer records for host calls that must not depend on the heap.
+XLOPER12 LocalNum12(double value);
+XLOPER12 LocalInt12(int value);
+
 // A record to hand to the host as a call's result: empty, so that an answer
 // the host does not fill reads as empty rather than as whatever was there.
 XLOPER12 EmptyAnswer();

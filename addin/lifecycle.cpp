@@ -127,6 +127,16 @@ void AppendLine(XCHAR* out, const XCHAR* line) {
     out[n] = 0;
 }
 
+// Appends a contact line, `label` and `value`, unless the value is not
+// configured.
+void AppendContactLine(XCHAR* out, const XCHAR* label, const XCHAR* value) {
+    if (value[0] == 0) return;
+    XCHAR line[kAlertCapacity] = {0};
+    AppendBounded(line, kAlertCapacity, label);
+    AppendBounded(line, kAlertCapacity, value);
+    AppendLine(out, line);
+}
+
 void AppendNarrow(XCHAR* out, size_t capacity, const char* text) {
     size_t n = TextLength(out);
     for (size_t i = 0; text[i] != 0 && n + 1 < capacity; ++i) {
@@ -149,7 +159,9 @@ int XLL_CALL xlAutoOpen(void) {
         RegisterRow(CommandFuncTable[0], kCommandFuncColumns);
         FreeHostAnswer(g_moduleName);
     }
-    if (BuildPathBesideModule(kCompanionWorkbook)) {
+    // Without the workbook beside the module Excel is not asked to open it,
+    // which would show an error at every start.
+    if (BuildPathBesideModule(kCompanionWorkbook) && FileExists(ModulePathBuffer)) {
         LocalStr12 path;
         Excel12f(xlcOpen, nullptr, 1, LocalText(path, ModulePathBuffer));
     }
@@ -197,32 +209,33 @@ LPXLOPER12 XLL_CALL xlAutoRegister12(LPXLOPER12 name) {
 int XLL_CALL xlAutoAdd(void) {
     XCHAR text[kAlertCapacity] = {0};
     AppendLine(text, XLSTR("欢迎使用Voltaryx！"));
-    AppendLine(text, XLSTR("作者：") VOLTARYX_AUTHOR_TEXT);
-    AppendLine(text, XLSTR("E-mail：") VOLTARYX_EMAIL_TEXT);
-    AppendLine(text, XLSTR("QQ：") VOLTARYX_IM_TEXT);
+    AppendContactLine(text, XLSTR("作者："), VOLTARYX_AUTHOR_TEXT);
+    AppendContactLine(text, XLSTR("E-mail："), VOLTARYX_EMAIL_TEXT);
+    AppendContactLine(text, XLSTR("QQ："), VOLTARYX_IM_TEXT);
     XCHAR built[64] = {0};
     AppendNarrow(built, sizeof built / sizeof built[0], "build date: " __DATE__ ", time: " __TIME__);
     AppendLine(text, built);
-    AppendLine(text, XLSTR(""));
-    AppendLine(text, XLSTR("  欢迎光临Voltaryx网上商店，现在去看看吗?"));
-    AppendLine(text, XLSTR("更多惊喜等着您！"));
+    // Only a build with a shop address invites the user to the shop, with
+    // OK and Cancel; without one the greeting is an information alert.
+    const bool hasShop = VOLTARYX_SHOP_URL_TEXT[0] != 0;
+    if (hasShop) {
+        AppendLine(text, XLSTR(""));
+        AppendLine(text, XLSTR("  欢迎光临Voltaryx网上商店，现在去看看吗?"));
+        AppendLine(text, XLSTR("更多惊喜等着您！"));
+    }
     LocalStr12 alert;
-    XLOPER12 type = EmptyAnswer();
-    type.val.num = kAlertOkCancel;
-    type.xltype = xltypeNum;
+    XLOPER12 type = LocalNum12(hasShop ? kAlertOkCancel : kAlertInformation);
     g_alertAnswer = EmptyAnswer();
     if (Excel12f(xlcAlert, &g_alertAnswer, 2, LocalText(alert, text), &type) != xlretSuccess) return 1;
     const bool ok = RecordKind(g_alertAnswer.xltype) == xltypeBool && g_alertAnswer.val.xbool != 0;
     FreeHostAnswer(g_alertAnswer);
-    if (ok) ShellOpen(VOLTARYX_SHOP_URL_TEXT);
+    if (hasShop && ok) ShellOpen(VOLTARYX_SHOP_URL_TEXT);
     return 1;
 }
 
 int XLL_CALL xlAutoRemove(void) {
     LocalStr12 thanks;
-    XLOPER12 type = EmptyAnswer();
-    type.val.w = kAlertInformation;
-    type.xltype = xltypeInt;
+    XLOPER12 type = LocalInt12(kAlertInformation);
     Excel12f(xlcAlert, nullptr, 2, LocalText(thanks, XLSTR("谢谢使用Voltaryx!")), &type);
     return 1;
 }
@@ -230,9 +243,7 @@ int XLL_CALL xlAutoRemove(void) {
 LPXLOPER12 XLL_CALL xlAddInManagerInfo12(LPXLOPER12 action) {
     SetValueErrorReply(g_displayNameReply);
     if (action == nullptr) return &g_displayNameReply;
-    XLOPER12 target = EmptyAnswer();
-    target.val.w = xltypeInt;
-    target.xltype = xltypeInt;
+    XLOPER12 target = LocalInt12(xltypeInt);
     g_coercedAction = EmptyAnswer();
     if (Excel12f(xlCoerce, &g_coercedAction, 2, action, &target) != xlretSuccess) {
         return &g_displayNameReply;

@@ -1,6 +1,6 @@
 // What the add-in needs from the operating system: the module's own file
-// name, the notification that the module was attached to a process, and the
-// shell's "open" verb. Windows calls on Windows, POSIX equivalents elsewhere.
+// name, the notification that the module was attached to a process, whether
+// a file exists, and the shell's "open" verb. Windows calls on Windows, POSIX equivalents elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,9 @@ void StoreModuleHandle(void* handle);
 // does not fit into `capacity` characters including the terminator: a cut
 // name would name another file.
 size_t ModuleFileName(XCHAR* buffer, size_t capacity);
+
+// Whether `path` names an existing file (not a folder).
+bool FileExists(const XCHAR* path);
 
 // Opens `target` (a web address) with the shell's "open" verb, in a normally
 // shown window.

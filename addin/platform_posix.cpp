@@ -1,10 +1,11 @@
 // POSIX side of the platform layer: the module's path through dladdr, the
-// attach notification through a load-time constructor, and "open" through
-// xdg-open started without a shell.
+// attach notification through a load-time constructor, files through stat,
+// and "open" through xdg-open started without a shell.
 #include "platform.h"
 
 #include <dlfcn.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,14 @@ size_t ModuleFileName(XCHAR* buffer, size_t capacity) {
         path = resolved;
     }
     return ToUtf16(path, buffer, capacity);
+}
+
+bool FileExists(const XCHAR* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    char name[PATH_MAX];
+    if (!ToUtf8(path, name, sizeof name)) return false;
+    struct stat status {};
+    return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 void ShellOpen(const XCHAR* target) {

@@ -1,6 +1,6 @@
 // Windows side of the platform layer: the instance handle from DllMain, the
-// module's path from the loader, the shell's "open" verb, and the host's
-// entry exported by the main program.
+// module's path from the loader, file attributes, the shell's "open" verb,
+// and the host's entry exported by the main program.
 #include "platform.h"
 
 #include <windows.h>
@@ -39,6 +39,12 @@ size_t ModuleFileName(XCHAR* buffer, size_t capacity) {
     }
     buffer[length] = 0;
     return length;
+}
+
+bool FileExists(const XCHAR* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 void ShellOpen(const XCHAR* target) {

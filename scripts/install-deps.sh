@@ -1,7 +1,10 @@
 #!/bin/sh
 # Installs every Debian 12 package that the three builds need: the native
 # build with its tests and benchmarks, the two mingw-w64 cross builds of the
-# add-in, and Wine (64-bit and 32-bit) to run the Windows tests.
+# add-in, and Wine (64-bit and 32-bit) to run the Windows tests; and for the
+# files that ship beside the add-in, Free Pascal with its chm units (the help
+# file's writer), chmlib for Python, LibreOffice Calc and a virtual display
+# (their checks).
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -24,6 +27,12 @@ if [ "${1:-all}" != native ]; then
     wine
     wine64
     wine32:i386
+    fp-compiler
+    fp-units-misc
+    python3-chm
+    libreoffice-calc-nogui
+    xvfb
+    xauth
 "
 fi
 

@@ -3,8 +3,8 @@
 # three targets through their presets (native Linux with sanitizers, the
 # 32-bit and the 64-bit Windows add-in), and runs every target's tests, the
 # Windows ones under Wine, then compares the targets' results on random
-# formulas. Runs everything it can and exits non-zero when any
-# step failed.
+# formulas and builds and checks the release zip. Runs everything it can
+# and exits non-zero when any step failed.
 set -u -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,9 +41,11 @@ for preset in "${presets[@]}"; do
     step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
 done
 
-# The same formulas must give the same doubles on every target.
+# The same formulas must give the same doubles on every target; the release
+# zip holds files of all three.
 if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}" ]]; then
     step "compare targets" bash scripts/compare-targets.sh 500
+    step "package" bash scripts/package.sh
 fi
 
 echo

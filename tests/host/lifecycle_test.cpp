@@ -1,6 +1,7 @@
 // The add-in's lifecycle as Excel drives it: registration at open and on
 // demand, closing, the Add-in Manager's name, the greeting and the thanks,
 // and the version command.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -74,7 +75,7 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     EXPECT_EQ(command->shortcut, u"o");
 }
 
-TEST_F(LoadedModule, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
+TEST_F(ModuleBesideWorkbook, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
     ASSERT_EQ(host.Open(), 1);
     std::vector<std::u16string> order;
     for (const vhost::HostCall& call : host.Calls()) {
@@ -97,7 +98,7 @@ TEST_F(LoadedModule, OpenRegistersInRowOrderThenOpensTheCompanionWorkbook) {
     EXPECT_EQ(host.DefinedNames().size(), host.Registrations().size());
 }
 
-TEST_F(OpenModule, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
+TEST_F(OpenModuleBesideWorkbook, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
     host.ClearCalls();
     ASSERT_EQ(host.Close(), 1);
     EXPECT_TRUE(host.DefinedNames().empty());
@@ -119,7 +120,7 @@ TEST_F(OpenModule, CloseDeletesEveryNameAndClosesTheCompanionWorkbook) {
     EXPECT_EQ(functions.back(), xlcClose);
 }
 
-TEST_F(OpenModule, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
+TEST_F(OpenModuleBesideWorkbook, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
     // The user closed the companion workbook; another one is active.
     host.CloseWorkbookByName(u"Voltaryx.xlam");
     host.ClearCalls();
@@ -128,6 +129,35 @@ TEST_F(OpenModule, CloseLeavesOtherWorkbooksWhenTheCompanionIsGone) {
     EXPECT_EQ(functions.back(), xlcActivate);
     EXPECT_EQ(host.Calls().back().returnCode, xlretFailed);
     EXPECT_TRUE(host.DefinedNames().empty());
+}
+
+TEST(CompanionWorkbook, OpenAsksExcelToOpenItOnlyWhenItIsBesideTheModule) {
+    enum class Beside { kWorkbook, kNothing, kFolderOfThatName };
+    for (Beside beside : {Beside::kWorkbook, Beside::kNothing, Beside::kFolderOfThatName}) {
+        SCOPED_TRACE(static_cast<int>(beside));
+        ModuleCopy copy("voltaryx-companion");
+        if (beside == Beside::kWorkbook) PlaceCompanionWorkbook(copy.Folder());
+        if (beside == Beside::kFolderOfThatName) std::filesystem::create_directory(copy.Folder() / "Voltaryx.xlam");
+        vhost::Host host;
+        std::string error;
+        ASSERT_TRUE(host.Load(copy.Path(), error)) << error;
+        ASSERT_EQ(host.Open(), 1);
+        // Registration is the same either way; only the last call differs.
+        EXPECT_EQ(host.Registrations().size(), 38u);
+        const std::vector<int> functions = FunctionsCalled(host);
+        const std::vector<vhost::Workbook> books = host.OpenWorkbooks();
+        if (beside == Beside::kWorkbook) {
+            EXPECT_EQ(functions.back(), xlcOpen);
+            ASSERT_EQ(books.size(), 1u);
+            EXPECT_EQ(books[0].path, FolderOf(host.ModulePath()) + u"Voltaryx.xlam");
+        } else {
+            EXPECT_EQ(functions.back(), xlFree);
+            EXPECT_EQ(std::count(functions.begin(), functions.end(), xlcOpen), 0);
+            EXPECT_TRUE(books.empty());
+        }
+        ASSERT_EQ(host.Close(), 1);
+        host.Unload();
+    }
 }
 
 TEST_F(LoadedModule, RegistrationOnDemandMatchesProcedureNamesIgnoringCase) {
@@ -196,6 +226,8 @@ TEST_F(LoadedModule, AddInManagerNamesTheAddinForActionOne) {
 }
 
 TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
+    // Built without a shop address: an information alert that names no
+    // shop, with only the contact lines that are configured.
     for (bool ok : {false, true}) {
         host.SetAlertAnswer(ok);
         ASSERT_EQ(host.Add(), 1);
@@ -204,11 +236,11 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
     const std::vector<vhost::Alert> alerts = host.Alerts();
     ASSERT_EQ(alerts.size(), 3u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(alerts[i].type, 1);
+        EXPECT_EQ(alerts[i].type, 2);
         const std::string text = U8(alerts[i].text);
-        EXPECT_EQ(text.rfind("欢迎使用Voltaryx！\n", 0), 0u) << text;
-        EXPECT_TRUE(std::regex_search(
-            text, std::regex("\nbuild date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n\n  [^\n]*\\?\n更多惊喜等着您！\n$")))
+        EXPECT_TRUE(std::regex_match(
+            text, std::regex("欢迎使用Voltaryx！\n((作者|E-mail|QQ)：[^\n]+\n)*"
+                             "build date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
             << text;
         EXPECT_LE(alerts[i].text.size(), 255u);
     }

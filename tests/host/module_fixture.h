@@ -2,6 +2,9 @@
 // it, and check at the end that every piece of host memory came back.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,39 @@ inline std::u16string FolderOf(const std::u16string& path) {
     const size_t cut = path.find_last_of(u"\\/");
     return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
 }
+
+// The add-in asks Excel to open its companion workbook only when the file is
+// there; it never reads it, so any file will do.
+inline void PlaceCompanionWorkbook(const std::filesystem::path& folder) {
+    std::ofstream(folder / "Voltaryx.xlam") << "companion workbook";
+}
+
+// A copy of the built module alone in a new folder under the temporary
+// folder, removed again at the end.
+class ModuleCopy {
+public:
+    explicit ModuleCopy(const std::string& name) {
+        folder_ = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(std::random_device{}()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        const std::filesystem::path module(VOLTARYX_MODULE_PATH);
+        path_ = (folder_ / module.filename()).string();
+        std::filesystem::copy_file(module, path_);
+    }
+    ~ModuleCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ModuleCopy(const ModuleCopy&) = delete;
+    ModuleCopy& operator=(const ModuleCopy&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string path_;
+};
 
 class LoadedModule : public ::testing::Test {
 protected:
@@ -43,6 +79,29 @@ class OpenModule : public LoadedModule {
 protected:
     void SetUp() override {
         LoadedModule::SetUp();
+        ASSERT_EQ(host.Open(), 1);
+    }
+};
+
+// A copy of the module with its companion workbook beside it, as installed.
+class ModuleBesideWorkbook : public LoadedModule {
+protected:
+    void SetUp() override {
+        PlaceCompanionWorkbook(copy.Folder());
+        LoadFrom(copy.Path());
+    }
+    void TearDown() override {
+        LoadedModule::TearDown();
+        host.Unload();
+    }
+
+    ModuleCopy copy{"voltaryx-installed"};
+};
+
+class OpenModuleBesideWorkbook : public ModuleBesideWorkbook {
+protected:
+    void SetUp() override {
+        ModuleBesideWorkbook::SetUp();
         ASSERT_EQ(host.Open(), 1);
     }
 };

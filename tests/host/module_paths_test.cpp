@@ -26,6 +26,7 @@ std::string CopyModuleInto(size_t folderLength, fs::path& root) {
     const fs::path module = fs::path(VOLTARYX_MODULE_PATH);
     const std::string copy = folder + "/" + module.filename().string();
     fs::copy_file(module, copy, fs::copy_options::overwrite_existing);
+    PlaceCompanionWorkbook(folder);
     return copy;
 }
 

@@ -1,4 +1,5 @@
-// What the greeting's OK opens. On Linux the shell's "open" is xdg-open,
+// The greeting of a module built with a shop address, and what its OK opens.
+// On Linux the shell's "open" is xdg-open,
 // replaced here by a script that writes down its arguments; a module built
 // with a shop address opens exactly that address, handed over as one
 // argument that no shell reads, and the module without one opens nothing.
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -55,13 +57,28 @@ protected:
         ASSERT_TRUE(host.Load(module, error)) << error;
         host.SetAlertAnswer(ok);
         ASSERT_EQ(host.Add(), 1);
+        alerts_ = host.Alerts();
     }
 
+    std::vector<vhost::Alert> alerts_;
     fs::path folder_;
     fs::path record_;
     fs::path savedDirectory_;
     std::string savedPath_;
 };
+
+TEST_F(FakeOpener, TheGreetingInvitesToTheShopWithOkAndCancel) {
+    // Built with an author and an instant-messaging number but no e-mail.
+    Greet(VOLTARYX_SHOP_MODULE_PATH, false);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].type, 1);
+    const std::string text = host_tests::U8(alerts_[0].text);
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("欢迎使用Voltaryx！\n作者：电气工程师\nQQ：12345\n"
+                         "build date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n"
+                         "\n  欢迎光临Voltaryx网上商店，现在去看看吗\\?\n更多惊喜等着您！\n")))
+        << text;
+}
 
 TEST_F(FakeOpener, OkOpensTheShopPageAsOneArgument) {
     Greet(VOLTARYX_SHOP_MODULE_PATH, true);

@@ -24,7 +24,7 @@ using robustness::Cycle;
 Cycle RunFailingCycle(long failAt, bool& delivered, long& outstanding) {
     vhost::Host host;
     robustness::PrepareHost(host);
-    void* module = dlopen(VOLTARYX_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    void* module = dlopen(robustness::InstalledModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     const bool watching = module != nullptr && counting_allocator::WatchModuleOf(dlsym(module, "xlAutoOpen"));
     if (module != nullptr) dlclose(module);
     if (!watching) {

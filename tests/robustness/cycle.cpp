@@ -5,6 +5,7 @@
 #include "addin/catalogue.h"
 #include "display.h"
 #include "evaluate.h"
+#include "host/module_fixture.h"
 #include "reference_formulas.h"
 #include "text.h"
 
@@ -40,9 +41,18 @@ std::vector<std::string> CycleFormulas() {
     return formulas;
 }
 
+const std::string& InstalledModulePath() {
+    struct Installed {
+        Installed() { host_tests::PlaceCompanionWorkbook(copy.Folder()); }
+        host_tests::ModuleCopy copy{"voltaryx-robustness"};
+    };
+    static const Installed installed;
+    return installed.copy.Path();
+}
+
 void PrepareHost(vhost::Host& host) {
     std::string error;
-    ASSERT_TRUE(host.Load(VOLTARYX_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(host.Load(InstalledModulePath(), error)) << error;
     host.SetCell(0, 0, Value::Number(1000));
     host.SetCell(1, 0, Value::Number(2200));
     host.SetCell(2, 0, Value::Number(4700));

@@ -30,7 +30,12 @@ struct Cycle {
     vhost::Accounts accounts;
 };
 
-// Loads the module into `host` and fills the sheet the formulas read.
+// The module as installed, with its companion workbook beside it: a copy
+// made once for the test program, removed when it ends.
+const std::string& InstalledModulePath();
+
+// Loads the installed module into `host` and fills the sheet the formulas
+// read.
 void PrepareHost(vhost::Host& host);
 
 // Runs the cycle in a host made ready by PrepareHost.

@@ -1,0 +1,16 @@
+#!/bin/bash
+# Builds the release zip build/package/Voltaryx-<version>.zip from the three
+# builds (native, win32, win64; scripts/test-all.sh builds them) and checks
+# it. The version is the one the add-in's getVER answers.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+if [[ ! -x build/native/voltaryx ]]; then
+    echo "package: build the native, win32 and win64 presets first" >&2
+    exit 1
+fi
+version=$(build/native/voltaryx --version)
+zip="build/package/Voltaryx-$version.zip"
+/usr/bin/python3 packaging/make_zip.py "$root" "$version" "$zip"
+/usr/bin/python3 tests/release/check_zip.py "$root" "$version" "$zip"
