@@ -1,5 +1,13 @@
 #include "cycle.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "addin/catalogue.h"
@@ -32,6 +40,20 @@ std::u16string Text(const XCHAR* text) {
 
 std::string Shown(const Value& value) { return voltaryx::DisplayText(value, true); }
 
+#if defined(_WIN32)
+void* PinModule(const std::string& path) {
+    return LoadLibraryW(std::filesystem::u8path(path).wstring().c_str());
+}
+void UnpinModule(void* module) {
+    if (module != nullptr) FreeLibrary(static_cast<HMODULE>(module));
+}
+#else
+void* PinModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW); }
+void UnpinModule(void* module) {
+    if (module != nullptr) dlclose(module);
+}
+#endif
+
 }  // namespace
 
 std::vector<std::string> CycleFormulas() {
@@ -42,9 +64,18 @@ std::vector<std::string> CycleFormulas() {
 }
 
 const std::string& InstalledModulePath() {
+    // The module stays loaded from the first cycle to the end, as in one
+    // Excel session: each load of a Windows module takes a thread-local
+    // storage slot that its unload does not give back, and a walk of a
+    // thousand cycles would run out of them.
     struct Installed {
-        Installed() { host_tests::PlaceCompanionWorkbook(copy.Folder()); }
+        Installed() {
+            host_tests::PlaceCompanionWorkbook(copy.Folder());
+            pinned = PinModule(copy.Path());
+        }
+        ~Installed() { UnpinModule(pinned); }
         host_tests::ModuleCopy copy{"voltaryx-robustness"};
+        void* pinned = nullptr;
     };
     static const Installed installed;
     return installed.copy.Path();
