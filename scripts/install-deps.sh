@@ -3,8 +3,8 @@
 # build with its tests and benchmarks, the two mingw-w64 cross builds of the
 # add-in, and Wine (64-bit and 32-bit) to run the Windows tests; and for the
 # files that ship beside the add-in, Free Pascal with its chm units (the help
-# file's writer), chmlib for Python, LibreOffice Calc and a virtual display
-# (their checks).
+# file's writer), Pillow and a Chinese font (the help pictures), chmlib for
+# Python, LibreOffice Calc and a virtual display (their checks).
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -29,6 +29,8 @@ if [ "${1:-all}" != native ]; then
     wine32:i386
     fp-compiler
     fp-units-misc
+    python3-pil
+    fonts-wqy-zenhei
     python3-chm
     libreoffice-calc-nogui
     xvfb
