@@ -1,6 +1,7 @@
 // Every procedure the module exports, as Excel calls it. The module-definition
-// file at the top lists the same names; the catalogue checks at compile time
-// that each registered type text matches the signature declared here.
+// file at the top lists the same names; catalogue.cpp checks at compile time
+// that each of them is declared here and that each registered type text
+// matches the signature declared here.
 #pragma once
 
 #include "excel_api.h"

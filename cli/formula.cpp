@@ -7,6 +7,7 @@
 
 #include "display.h"
 #include "excel_api.h"
+#include "text.h"
 
 namespace voltaryx {
 
@@ -26,103 +27,53 @@ bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
 char32_t Upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
 
-bool SameIgnoringCase(const std::u16string& a, const char16_t* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i) {
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+// The UTF-16 units of the character at `at`: two for a surrogate pair.
+size_t CharacterUnits(const std::u16string& text, size_t at) {
+    const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
+                      text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+    return pair ? 2 : 1;
 }
 
 // A character as a message quotes it: itself when printable, else U+XXXX.
-std::string CharacterText(char32_t c) {
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+std::string CharacterText(const std::u16string& character) {
+    const char16_t c = character[0];
+    if (character.size() == 1 && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))) {
         static const char kHex[] = "0123456789ABCDEF";
         std::string out = "U+";
         for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
         return out;
     }
-    std::string out = "'";
-    AppendUtf8(out, c);
-    out.push_back('\'');
-    return out;
+    return "'" + vhost::Utf16ToUtf8(character) + "'";
 }
 
-// Strict UTF-8 to code points: no overlong forms, no surrogates, nothing
-// past U+10FFFF, and no more characters than a formula may hold.
-bool Decode(const std::string& utf8, std::u32string& out, FormulaError& error) {
-    size_t i = 0;
-    while (i < utf8.size()) {
-        if (out.size() == kMaxFormulaCharacters) {
-            error = {out.size() + 1, "formula longer than " + std::to_string(kMaxFormulaCharacters) + " characters"};
+// The formula as UTF-16 through the host's codec, no longer than a formula
+// may be. The codec reads malformed UTF-8 (stray or missing continuation
+// bytes, overlong forms, surrogates, values past U+10FFFF) as U+FFFD or as
+// another character; either way the character's own UTF-8 form differs from
+// the bytes it was read from.
+bool Decode(const std::string& utf8, std::u16string& out, FormulaError& error) {
+    out = vhost::Utf8ToUtf16(utf8);
+    size_t byte = 0;
+    for (size_t at = 0; at < out.size();) {
+        const size_t units = CharacterUnits(out, at);
+        if (at + units > kMaxFormulaCharacters) {
+            error = {at + 1, "formula longer than " + std::to_string(kMaxFormulaCharacters) + " characters"};
             return false;
         }
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t c = lead;
-        size_t length = 1;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            c = lead & 0x1F;
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            c = lead & 0x0F;
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            c = lead & 0x07;
-            length = 4;
-        } else if (lead >= 0x80) {
-            length = 0;
-        }
-        bool valid = length != 0 && i + length <= utf8.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (valid) {
-            valid = !(length == 3 && c < 0x800) && !(length == 4 && (c < 0x10000 || c > 0x10FFFF)) &&
-                    !(c >= 0xD800 && c <= 0xDFFF);
-        }
-        if (!valid) {
-            error = {out.size() + 1, "invalid UTF-8"};
+        const std::string bytes = vhost::Utf16ToUtf8(out.substr(at, units));
+        if (utf8.compare(byte, bytes.size(), bytes) != 0) {
+            error = {at + 1, "invalid UTF-8"};
             return false;
         }
-        out.push_back(c);
-        i += length;
+        byte += bytes.size();
+        at += units;
     }
     return true;
 }
 
 class Parser {
 public:
-    Parser(const std::u32string& text, bool references) : text_(text), references_(references) {}
+    Parser(const std::u16string& text, bool references) : text_(text), references_(references) {}
 
     bool Formula(Node& root) {
         SkipSpaces();
@@ -197,7 +148,7 @@ private:
             return Fail(Here(), "expected a number, text, boolean or error value in the array");
         }
         if (c == kEnd) return Fail(Here(), "expected a value");
-        return Fail(Here(), "unexpected character " + CharacterText(c));
+        return Fail(Here(), "unexpected character " + CharacterText(text_.substr(at_, CharacterUnits(text_, at_))));
     }
 
     // A1 or A1:B10, the two corners in either order.
@@ -233,11 +184,11 @@ private:
     static std::string NarrowName(const std::u16string& name) { return std::string(name.begin(), name.end()); }
 
     static bool Boolean(const std::u16string& name, vhost::Value& out) {
-        if (SameIgnoringCase(name, u"TRUE")) {
+        if (vhost::SameNameIgnoringCase(name, u"TRUE")) {
             out = vhost::Value::Boolean(true);
             return true;
         }
-        if (SameIgnoringCase(name, u"FALSE")) {
+        if (vhost::SameNameIgnoringCase(name, u"FALSE")) {
             out = vhost::Value::Boolean(false);
             return true;
         }
@@ -319,7 +270,7 @@ private:
                 if (Peek() != U'"') break;
                 ++at_;
             }
-            AppendUtf16(text, c);
+            text.push_back(static_cast<char16_t>(c));
         }
         if (text.size() > kMaxTextCharacters) {
             return Fail(start, "text longer than " + std::to_string(kMaxTextCharacters) + " characters");
@@ -331,10 +282,7 @@ private:
     bool ErrorValue(vhost::Value& out) {
         for (const int32_t code : kErrorCodes) {
             const std::u16string name = vhost::ErrorText(code);
-            if (at_ + name.size() > text_.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < name.size() && same; ++i) same = Upper(text_[at_ + i]) == name[i];
-            if (same) {
+            if (vhost::SameNameIgnoringCase(text_.substr(at_, name.size()), name)) {
                 at_ += name.size();
                 out = vhost::Value::Error(code);
                 return true;
@@ -410,7 +358,7 @@ private:
         return true;
     }
 
-    const std::u32string& text_;
+    const std::u16string& text_;
     bool references_;
     size_t at_ = 0;
     FormulaError error_;
@@ -419,7 +367,7 @@ private:
 template <typename Method>
 Parsed Parse(const std::string& utf8, Method method, bool references) {
     Parsed parsed;
-    std::u32string text;
+    std::u16string text;
     if (!Decode(utf8, text, parsed.error)) return parsed;
     Parser parser(text, references);
     parsed.ok = (parser.*method)(parsed.root);

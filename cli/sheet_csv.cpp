@@ -11,21 +11,11 @@ constexpr int64_t kMaxRows = 1048576;
 constexpr int64_t kMaxColumns = 16384;
 constexpr size_t kMaxCellText = 32767;
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != 0; ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c != b[i]) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
 vhost::Value BareValue(const std::string& field) {
     const std::u16string text = vhost::Utf8ToUtf16(field);
     if (const auto number = vhost::ParseNumberText(text)) return vhost::Value::Number(*number);
-    if (SameIgnoringCase(field, "TRUE")) return vhost::Value::Boolean(true);
-    if (SameIgnoringCase(field, "FALSE")) return vhost::Value::Boolean(false);
+    if (vhost::SameNameIgnoringCase(text, u"TRUE")) return vhost::Value::Boolean(true);
+    if (vhost::SameNameIgnoringCase(text, u"FALSE")) return vhost::Value::Boolean(false);
     const int32_t code = vhost::ErrorCode(text);
     if (code >= 0) return vhost::Value::Error(code);
     return vhost::Value::Text(text);

@@ -2,8 +2,22 @@
 # make what each platform's linker needs: a version script on Linux, and on
 # 32-bit Windows a definition file that maps each plain name to its
 # __stdcall-decorated symbol and gives the entry-point setter its required
-# decorated name.
+# decorated name; and for the compiler a header that lists the exports, so
+# that the catalogue is checked against them.
 set(VOLTARYX_DEF_FILE "${CMAKE_SOURCE_DIR}/Voltaryx.def")
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VOLTARYX_DEF_FILE}")
+
+# Writes `text` to `file` only when it differs, so that what depends on the
+# file is rebuilt only then.
+function(voltaryx_write_if_changed file text)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${file}" "${text}")
+  endif()
+endfunction()
 
 function(voltaryx_export_names out_var)
   file(STRINGS "${VOLTARYX_DEF_FILE}" lines)
@@ -32,5 +46,17 @@ function(voltaryx_linux_version_script out_file)
     string(APPEND text "    ${name};\n")
   endforeach()
   string(APPEND text "  local: *;\n};\n")
-  file(WRITE "${out_file}" "${text}")
+  voltaryx_write_if_changed("${out_file}" "${text}")
+endfunction()
+
+# A header defining VOLTARYX_MODULE_EXPORTS(X) as X(name) for every export.
+function(voltaryx_export_list_header out_file)
+  voltaryx_export_names(names)
+  set(text "// Made from ${VOLTARYX_DEF_FILE}: every export of the module.\n")
+  string(APPEND text "#pragma once\n#define VOLTARYX_MODULE_EXPORTS(X)")
+  foreach(name IN LISTS names)
+    string(APPEND text " \\\n    X(${name})")
+  endforeach()
+  string(APPEND text "\n")
+  voltaryx_write_if_changed("${out_file}" "${text}")
 endfunction()

@@ -23,15 +23,7 @@ function(voltaryx_windows_def_file out_file library_name)
       string(APPEND text "    ${name}\n")
     endif()
   endforeach()
-  # Rewritten only when the text changes, so that the module is relinked
-  # only then.
-  set(old "")
-  if(EXISTS "${out_file}")
-    file(READ "${out_file}" old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE "${out_file}" "${text}")
-  endif()
+  voltaryx_write_if_changed("${out_file}" "${text}")
 endfunction()
 
 function(voltaryx_windows_module target)
@@ -42,7 +34,6 @@ function(voltaryx_windows_module target)
   endif()
   set(def_file "${CMAKE_CURRENT_BINARY_DIR}/${output_name}.def")
   voltaryx_windows_def_file("${def_file}" "${output_name}.xll")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VOLTARYX_DEF_FILE}")
 
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${output_name}

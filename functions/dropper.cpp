@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "argument_checks.h"
 #include "constants.h"
 #include "elementary_math.h"
 #include "exports.h"
@@ -43,7 +44,7 @@ double XLL_CALL IavStepdown(double Vin, double f, uint16_t rec_mode, double Rcl,
 // resonates with it at the corner.
 LPXLOPER12 XLL_CALL LClpft(double f, double dB, double Z, double Cs) {
     LPXLOPER12 result = NewResult();
-    if (!(f > 0) || !(dB > 0) || !(Z > 0)) {
+    if (!ArePositive(f, dB, Z)) {
         return SetValueError(result);
     }
     const double fc = f / elementary::Pow(10.0, dB / 40);

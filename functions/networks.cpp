@@ -3,6 +3,7 @@
 // is not (NaN included) makes the result #VALUE!.
 #include <cmath>
 
+#include "argument_checks.h"
 #include "constants.h"
 #include "elementary_math.h"
 #include "exports.h"
@@ -10,20 +11,24 @@
 
 namespace {
 
-// Half the product of two lengths times the sine of the angle between them
-// (degrees): the area of a triangle from two sides, or of a quadrilateral
-// from its diagonals.
-double HalfProductSine(double a, double b, double alfa) {
+// The area of a triangle from two sides, or of a quadrilateral from its
+// diagonals: half the product of the two lengths times the sine of the angle
+// between them (degrees).
+LPXLOPER12 HalfProductSineResult(double a, double b, double alfa) {
+    LPXLOPER12 result = NewResult();
+    if (!ArePositive(a, b, alfa)) {
+        return SetValueError(result);
+    }
     const double p = a * b;
     const double angle = (kPi * alfa) / 180;
-    return (elementary::Sin(angle) * p) / 2;
+    return SetNumberResult(result, (elementary::Sin(angle) * p) / 2);
 }
 
 }  // namespace
 
 LPXLOPER12 XLL_CALL RCTTS(double R12, double R23, double R31) {
     LPXLOPER12 result = NewResult();
-    if (!(R12 > 0) || !(R23 > 0) || !(R31 > 0)) {
+    if (!ArePositive(R12, R23, R31)) {
         return SetValueError(result);
     }
     const double s = (R12 + R23) + R31;
@@ -32,7 +37,7 @@ LPXLOPER12 XLL_CALL RCTTS(double R12, double R23, double R31) {
 
 LPXLOPER12 XLL_CALL RCSTT(double R1, double R2, double R3) {
     LPXLOPER12 result = NewResult();
-    if (!(R1 > 0) || !(R2 > 0) || !(R3 > 0)) {
+    if (!ArePositive(R1, R2, R3)) {
         return SetValueError(result);
     }
     const double p = ((R1 * R2) + (R2 * R3)) + (R1 * R3);
@@ -41,31 +46,19 @@ LPXLOPER12 XLL_CALL RCSTT(double R1, double R2, double R3) {
 
 LPXLOPER12 XLL_CALL STA(double a, double h) {
     LPXLOPER12 result = NewResult();
-    if (!(a > 0) || !(h > 0)) {
+    if (!ArePositive(a, h)) {
         return SetValueError(result);
     }
     return SetNumberResult(result, (a * h) / 2);
 }
 
-LPXLOPER12 XLL_CALL STB(double a, double b, double alfa) {
-    LPXLOPER12 result = NewResult();
-    if (!(a > 0) || !(b > 0) || !(alfa > 0)) {
-        return SetValueError(result);
-    }
-    return SetNumberResult(result, HalfProductSine(a, b, alfa));
-}
+LPXLOPER12 XLL_CALL STB(double a, double b, double alfa) { return HalfProductSineResult(a, b, alfa); }
 
-LPXLOPER12 XLL_CALL SQ(double a, double b, double alfa) {
-    LPXLOPER12 result = NewResult();
-    if (!(a > 0) || !(b > 0) || !(alfa > 0)) {
-        return SetValueError(result);
-    }
-    return SetNumberResult(result, HalfProductSine(a, b, alfa));
-}
+LPXLOPER12 XLL_CALL SQ(double a, double b, double alfa) { return HalfProductSineResult(a, b, alfa); }
 
 LPXLOPER12 XLL_CALL DofC(double S) {
     LPXLOPER12 result = NewResult();
-    if (!(S > 0)) {
+    if (!ArePositive(S)) {
         return SetValueError(result);
     }
     const double r = std::sqrt(S / kPi);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "argument_checks.h"
 #include "constants.h"
 #include "elementary_math.h"
 #include "exports.h"
@@ -62,7 +63,7 @@ double XLL_CALL GetCin(double Vin, double f, double P, double Vmin, uint16_t rec
 
 LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16_t rec_mode) {
     LPXLOPER12 result = NewResult();
-    if (!(Vin > 0) || !(f > 0) || !(P > 0) || !(Cin > 0)) {
+    if (!ArePositive(Vin, f, P, Cin)) {
         return SetValueError(result);
     }
     const double Vpk = PeakVoltage(Vin, rec_mode);

@@ -2,6 +2,7 @@
 // on LNK302-306 switchers. Iinit of exactly 0 selects the discontinuous mode
 // (Io at most half of Ilimit_min), any other value the continuous mode (Io at
 // most 80 % of Ilimit_min); a broken bound answers an advice text.
+#include "argument_checks.h"
 #include "exports.h"
 #include "results.h"
 
@@ -29,8 +30,7 @@ LPXLOPER12 XLL_CALL Ltyp_buck_lnkpower(double Vin_min, double Vo, double Io, dou
                                        double Iinit, double Vds, double FSmin) {
     LPXLOPER12 result = NewResult();
     const double fs = FSmin * 1000;
-    if (!(Vin_min >= 70) || !(Vo > 0) || !(Io > 0) || !(Ilimit_min > 0) || !(Vds > 0) ||
-        !(fs > 0)) {
+    if (!(Vin_min >= 70) || !ArePositive(Vo, Io, Ilimit_min, Vds, fs)) {
         return SetValueError(result);
     }
     if (const XCHAR* advice = ModeAdvice(Io, Ilimit_min, Iinit)) {
@@ -45,7 +45,7 @@ LPXLOPER12 XLL_CALL Ltyp_boostbuck_lnkpower(double Vo, double Io, double Ilimit_
                                             double FSmin) {
     LPXLOPER12 result = NewResult();
     const double fs = FSmin * 1000;
-    if (!(Vo > 0) || !(Io > 0) || !(Ilimit_min > 0) || !(fs > 0)) {
+    if (!ArePositive(Vo, Io, Ilimit_min, fs)) {
         return SetValueError(result);
     }
     if (const XCHAR* advice = ModeAdvice(Io, Ilimit_min, Iinit)) {

@@ -1,14 +1,13 @@
 # Reads the export and import tables of a Windows binary with objdump and
 # compares them with what it must have:
 #
-#   cmake -DOBJDUMP=<objdump> -DBINARY=<file> [-DCATALOGUE=<catalogue.h>]
-#         [-DEXPORTS=<name,...>] -P check_pe_tables.cmake
+#   cmake -DOBJDUMP=<objdump> -DBINARY=<file> [-DEXPORTS=<name,...>]
+#         -P check_pe_tables.cmake
 #
-# The expected exports are the procedures of both catalogue tables (the first
-# text of every row of catalogue.h), when CATALOGUE is given, plus EXPORTS.
-# Every expected name must be exported, under exactly that name, and nothing
-# else. Every imported DLL must be one that every Windows installation has:
-# no C++ runtime, GCC support or threads DLL travels with our binaries. No
+# Every name of EXPORTS must be exported, under exactly that name, and
+# nothing else. Every imported DLL must be one that every Windows
+# installation has: no C++ runtime, GCC support or threads DLL travels with
+# our binaries. No
 # wide printf is imported or linked in either (when the binary keeps its
 # symbol table, it is read too): what "%s" means in a wide format differs
 # between C libraries, so our texts are formatted without one.
@@ -26,21 +25,6 @@ if(NOT EXISTS "${BINARY}")
 endif()
 
 string(REPLACE "," ";" expected "${EXPORTS}")
-if(DEFINED CATALOGUE)
-  file(STRINGS "${CATALOGUE}" rows REGEX "^    {XLSTR\\(\"[^\"]+\"\\)" ENCODING UTF-8)
-  set(procedures)
-  foreach(row IN LISTS rows)
-    string(REGEX MATCH "^    {XLSTR\\(\"([^\"]+)\"\\)" _ "${row}")
-    list(APPEND procedures "${CMAKE_MATCH_1}")
-  endforeach()
-  list(LENGTH procedures row_count)
-  # 37 worksheet functions and the version command.
-  if(NOT row_count EQUAL 38)
-    message(FATAL_ERROR "read ${row_count} catalogue rows from ${CATALOGUE}, expected 38: ${procedures}")
-  endif()
-  list(APPEND expected ${procedures})
-endif()
-
 execute_process(COMMAND "${OBJDUMP}" -p "${BINARY}"
   OUTPUT_VARIABLE dump ERROR_VARIABLE dump_error RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

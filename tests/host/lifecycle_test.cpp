@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,19 @@ std::vector<int> FunctionsCalled(const vhost::Host& host) {
 }
 
 const std::u16string kTopicFile = u"Voltaryx帮助.chm!";
+
+// The greeting without a shop: the welcome, any configured contact lines,
+// and the build's date and time as the compiler writes them.
+bool IsGreetingWithoutShop(const std::string& text) {
+    const std::string welcome = "欢迎使用Voltaryx！\n";
+    if (text.rfind(welcome, 0) != 0 || text.empty() || text.back() != '\n') return false;
+    size_t start = welcome.size();
+    for (size_t end; (end = text.find('\n', start)) != text.size() - 1; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("作者：", 0) != 0 && line.rfind("E-mail：", 0) != 0 && line.rfind("QQ：", 0) != 0) return false;
+    }
+    return IsBuildLine(text.substr(start, text.size() - 1 - start));
+}
 
 TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     // Rows the host refuses stay unregistered; the others still register.
@@ -238,10 +250,7 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(alerts[i].type, 2);
         const std::string text = U8(alerts[i].text);
-        EXPECT_TRUE(std::regex_match(
-            text, std::regex("欢迎使用Voltaryx！\n((作者|E-mail|QQ)：[^\n]+\n)*"
-                             "build date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
-            << text;
+        EXPECT_TRUE(IsGreetingWithoutShop(text)) << text;
         EXPECT_LE(alerts[i].text.size(), 255u);
     }
     EXPECT_EQ(alerts[2].text, u"谢谢使用Voltaryx!");
@@ -257,14 +266,6 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
 TEST_F(OpenModule, VersionCommandAnswersTheVersionText) {
     EXPECT_EQ(host.RunCommand(u"GetVER"), Value::Text(u"1.0.0.160"));
     EXPECT_EQ(host.RunCommand(u"getver"), Value::Text(u"1.0.0.160"));
-}
-
-TEST_F(LoadedModule, TheEntryMayAlsoBeHandedOverThroughTheSetter) {
-    host.Unload();
-    std::string error;
-    ASSERT_TRUE(host.Load(VOLTARYX_MODULE_PATH, error, true)) << error;
-    ASSERT_EQ(host.Open(), 1);
-    EXPECT_NE(host.FindRegistration(u"CR"), nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,30 @@ inline std::u16string FolderOf(const std::u16string& path) {
     return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
 }
 
+// True when `text` has the shape of `pattern`: in the pattern 'A' stands for
+// an upper-case letter, 'a' for a lower-case one, '9' for a digit, '_' for a
+// space or a digit, and every other character for itself.
+inline bool HasShape(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        switch (pattern[i]) {
+            case 'A': if (!(c >= 'A' && c <= 'Z')) return false; break;
+            case 'a': if (!(c >= 'a' && c <= 'z')) return false; break;
+            case '9': if (!digit) return false; break;
+            case '_': if (!digit && c != ' ') return false; break;
+            default: if (c != pattern[i]) return false;
+        }
+    }
+    return true;
+}
+
+// The greeting's line with the build's date and time as the compiler writes
+// them (Mmm dd yyyy, hh:mm:ss), without its line feed.
+constexpr char kBuildLineShape[] = "build date: Aaa _9 9999, time: 99:99:99";
+inline bool IsBuildLine(const std::string& line) { return HasShape(line, kBuildLineShape); }
+
 // The add-in asks Excel to open its companion workbook only when the file is
 // there; it never reads it, so any file will do.
 inline void PlaceCompanionWorkbook(const std::filesystem::path& folder) {

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -73,11 +72,13 @@ TEST_F(FakeOpener, TheGreetingInvitesToTheShopWithOkAndCancel) {
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(alerts_[0].type, 1);
     const std::string text = host_tests::U8(alerts_[0].text);
-    EXPECT_TRUE(std::regex_match(
-        text, std::regex("欢迎使用Voltaryx！\n作者：电气工程师\nQQ：12345\n"
-                         "build date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, time: [0-9]{2}:[0-9]{2}:[0-9]{2}\n"
-                         "\n  欢迎光临Voltaryx网上商店，现在去看看吗\\?\n更多惊喜等着您！\n")))
-        << text;
+    const std::string head = "欢迎使用Voltaryx！\n作者：电气工程师\nQQ：12345\n";
+    const std::string tail = "\n\n  欢迎光临Voltaryx网上商店，现在去看看吗?\n更多惊喜等着您！\n";
+    const size_t buildLine = sizeof host_tests::kBuildLineShape - 1;
+    ASSERT_EQ(text.size(), head.size() + buildLine + tail.size()) << text;
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_TRUE(host_tests::IsBuildLine(text.substr(head.size(), buildLine))) << text;
+    EXPECT_EQ(text.substr(head.size() + buildLine), tail);
 }
 
 TEST_F(FakeOpener, OkOpensTheShopPageAsOneArgument) {

@@ -1,7 +1,8 @@
 // Checks of the catalogue tables that hold across rows: argument
 // names, helps and type letters agree, help topics and names are as
-// registered, and a few texts are exact. catalogue.cpp checks the type texts
-// against exports.h at compile time; these tests look at the texts alone.
+// registered, and a few texts are exact. catalogue.cpp checks at compile time
+// that the procedures are exported, that the type texts match exports.h and
+// that function texts equal procedures; these tests look at the texts alone.
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue.h"
+#include "text.h"
 
 namespace {
 
@@ -25,34 +27,10 @@ constexpr int kFirstArgumentHelpColumn = 9;
 
 const XCHAR* Cell(int row, int column) { return WorksheetFuncTable[row][column]; }
 
-// A text as UTF-8, for failure messages.
-std::string Utf8(const XString& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned long c = static_cast<unsigned long>(text[i]) & 0xFFFF;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + ((static_cast<unsigned long>(text[++i]) & 0xFFFF) - 0xDC00);
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::u16string Text(const XString& text) { return vhost::FromXchars(text.data(), text.size()); }
 
-std::string Utf8(const XCHAR* text) { return Utf8(XString(text)); }
+// A text as UTF-8, for failure messages.
+std::string Utf8(const XString& text) { return vhost::Utf16ToUtf8(Text(text)); }
 
 // The names of a comma-separated argument text; none for an empty text.
 int NameCount(const XString& argumentText) {
@@ -101,15 +79,6 @@ int ArgumentHelpCount(int row) {
     return helps;
 }
 
-std::string AsciiLower(const XString& text) {
-    std::string out;
-    for (XCHAR c : text) {
-        if (c >= XCHAR('A') && c <= XCHAR('Z')) c = static_cast<XCHAR>(c - 'A' + 'a');
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return out;
-}
-
 TEST(CatalogueTest, ArgumentHelpsMatchArgumentNames) {
     for (int row = 1; row < kWorksheetFuncRows; ++row) {
         EXPECT_EQ(NameCount(Cell(row, kArgumentColumn)), ArgumentHelpCount(row))
@@ -132,16 +101,10 @@ TEST(CatalogueTest, TypeTextsHaveOneLetterPerArgumentName) {
     }
 }
 
-TEST(CatalogueTest, ParallelRowTakesTwentyNineRecordsUnderThreeNames) {
-    EXPECT_EQ(29, ArgumentLetterCount(Cell(0, kTypeColumn)));
-    EXPECT_EQ(XString(30, XCHAR('U')) + XLSTR("$"), XString(Cell(0, kTypeColumn)));
+// Its type text is checked against its 29 parameters at compile time.
+TEST(CatalogueTest, ParallelRowNamesItsRecordsWithThreeNames) {
     EXPECT_EQ(3, NameCount(Cell(0, kArgumentColumn)));
     EXPECT_EQ(XString(XLSTR("电阻1,电阻2,...")), XString(Cell(0, kArgumentColumn)));
-}
-
-TEST(CatalogueTest, ECDeltaTjTakesTwoDoubles) {
-    EXPECT_EQ(XString(XLSTR("ECDeltaTj")), XString(Cell(17, 0)));
-    EXPECT_EQ(XString(XLSTR("BBB")), XString(Cell(17, kTypeColumn)));
 }
 
 TEST(CatalogueTest, ThreadSafeRowsAreTheFiveOfTheOverview) {
@@ -173,17 +136,19 @@ TEST(CatalogueTest, HelpTopicsRunFrom101To136With124Twice) {
 }
 
 TEST(CatalogueTest, FunctionTextsAreUniqueIgnoringCase) {
-    std::set<std::string> names;
-    for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        EXPECT_TRUE(names.insert(AsciiLower(Cell(row, kFunctionColumn))).second)
-            << "row " << row << ": " << Utf8(Cell(row, kFunctionColumn));
+    std::vector<std::u16string> names;
+    for (int row = 0; row < kWorksheetFuncRows; ++row) names.push_back(Text(Cell(row, kFunctionColumn)));
+    names.push_back(Text(CommandFuncTable[0][kFunctionColumn]));
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t k = i + 1; k < names.size(); ++k) {
+            EXPECT_FALSE(vhost::SameNameIgnoringCase(names[i], names[k]))
+                << vhost::Utf16ToUtf8(names[i]) << " and " << vhost::Utf16ToUtf8(names[k]);
+        }
     }
-    EXPECT_TRUE(names.insert(AsciiLower(CommandFuncTable[0][kFunctionColumn])).second);
 }
 
 TEST(CatalogueTest, FixedColumnsOfEveryWorksheetRow) {
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        EXPECT_EQ(XString(Cell(row, 0)), XString(Cell(row, kFunctionColumn))) << "row " << row;
         EXPECT_EQ(XString(XLSTR("1")), XString(Cell(row, kMacroTypeColumn))) << "row " << row;
         EXPECT_EQ(XString(XLSTR("VoltaryxXLL")), XString(Cell(row, kCategoryColumn))) << "row " << row;
         EXPECT_EQ(XString(), XString(Cell(row, kShortcutColumn))) << "row " << row;
@@ -224,12 +189,14 @@ TEST(CatalogueTest, ExactTexts) {
     EXPECT_EQ(XString(XLSTR("电阻1,电阻2,... 是 1 到 29 您想要计算的电阻值参数.")), XString(Cell(0, 9)));
 }
 
+// Its type text is checked against getVER's signature at compile time.
 TEST(CatalogueTest, CommandRow) {
-    const XCHAR* expected[kCommandFuncColumns] = {XLSTR("getVER"), XLSTR("F%F%"),
+    const XCHAR* expected[kCommandFuncColumns] = {XLSTR("getVER"), nullptr,
                                                   XLSTR("GetVER"), XLSTR(""),
                                                   XLSTR("2"),      XLSTR("Generic Add-In"),
                                                   XLSTR("o")};
     for (int column = 0; column < kCommandFuncColumns; ++column) {
+        if (expected[column] == nullptr) continue;
         EXPECT_EQ(XString(expected[column]), XString(CommandFuncTable[0][column])) << "column " << column;
     }
 }

@@ -1,6 +1,6 @@
 // The host-call layer on its own: this test program exports no host entry,
-// so calls fail until an entry is handed over through the setter; a fake
-// entry then shows what reaches the host and that temporaries belong to
+// so calls fail while no entry has been handed over through the setter; a
+// fake entry then shows what reaches the host and that temporaries belong to
 // their thread. Reading a released temporary fails the sanitizer build.
 #include <string>
 #include <thread>
@@ -44,8 +44,10 @@ int XLL_CALL FakeEntry(int function, int count, LPXLOPER12* arguments, LPXLOPER1
     return xlretSuccess;
 }
 
-// Runs first: the setter has not been called yet in this program.
 TEST(HostCalls, FailWithoutAnEntry) {
+    // A null entry takes back what earlier tests handed over; the program
+    // exports none for the layer to find.
+    SetExcel12EntryPt(nullptr);
     XLOPER12 result{};
     result.xltype = xltypeNil;
     EXPECT_EQ(Excel12f(xlGetName, &result, 0), xlretFailed);

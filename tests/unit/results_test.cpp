@@ -1,19 +1,29 @@
 // Result records, counted texts and rounding as the worksheet functions use
-// them. The release checks rely on the leak and address sanitizers of the
-// native test build: a block that xlAutoFree12 leaves behind or frees twice
-// fails the run.
+// them. The release checks watch the blocks given back to the heap; the
+// sanitizers of the native test build also catch a block read after it was
+// released.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "exports.h"
+#include "heap_releases.h"
 #include "results.h"
 
 namespace {
+
+using Blocks = std::vector<const void*>;
+
+Blocks Sorted(Blocks blocks) {
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
 
 std::u16string Counted(const XCHAR* text) {
     std::u16string out;
@@ -125,7 +135,8 @@ TEST(ResultRecords, CarryTheirKindAndTheDllFreeBit) {
 
 TEST(AutoFree, ReleasesTextsInsideArraysAndReferenceBlocks) {
     // An array whose elements own texts, as a record-returning function may
-    // build one: every text, the element block and the record go back.
+    // build one: every text, the element block and the record go back, each
+    // once.
     auto* record = static_cast<LPXLOPER12>(std::malloc(sizeof(XLOPER12)));
     auto* elements = static_cast<LPXLOPER12>(std::calloc(2, sizeof(XLOPER12)));
     for (int i = 0; i < 2; ++i) {
@@ -134,14 +145,22 @@ TEST(AutoFree, ReleasesTextsInsideArraysAndReferenceBlocks) {
     }
     record->xltype = xltypeMulti | xlbitDLLFree;
     record->val.array = {elements, 1, 2};
+    const Blocks array = {record, elements, elements[0].val.str, elements[1].val.str};
+    heap_releases::Start();
     xlAutoFree12(record);
+    EXPECT_EQ(Sorted(heap_releases::Stop()), Sorted(array));
 
     auto* reference = static_cast<LPXLOPER12>(std::malloc(sizeof(XLOPER12)));
     reference->xltype = xltypeRef | xlbitDLLFree;
     reference->val.mref.lpmref = static_cast<XLMREF12*>(std::calloc(1, sizeof(XLMREF12)));
+    const Blocks referenceBlocks = {reference, reference->val.mref.lpmref};
+    heap_releases::Start();
     xlAutoFree12(reference);
+    EXPECT_EQ(Sorted(heap_releases::Stop()), Sorted(referenceBlocks));
 
+    heap_releases::Start();
     xlAutoFree12(nullptr);
+    EXPECT_EQ(heap_releases::Stop(), Blocks{});
 }
 
 }  // namespace

@@ -1,0 +1,344 @@
+// The command line's formulas read into trees, and values shown as cells
+// show them: plain calls, no module loaded.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display.h"
+#include "formula.h"
+
+namespace {
+
+using vhost::Value;
+using voltaryx::Node;
+using voltaryx::NodeKind;
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string Repeated(const std::string& part, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// ---- reading formulas ---------------------------------------------------
+
+struct Reading {
+    std::string formula;
+    std::string canonical;  // FormulaText of the tree
+};
+
+TEST(FormulaReading, FormulasReadAsTheirCanonicalTrees) {
+    const Reading cases[] = {
+        {"CR(1,1)", "CR(1,1)"},
+        {"=cr(1, 1)", "cr(1,1)"},
+        {"  = CR ( 1 ,\t1 )  ", "CR(1,1)"},
+        {"GetVminIc(220, 50, 10, 4.7, 1)", "GetVminIc(220,50,10,4.7,1)"},
+        // Omitted arguments.
+        {"CR(1,)", "CR(1,)"},
+        {"ResistorParallel(,,100)", "ResistorParallel(,,100)"},
+        {"F(, )", "F(,)"},
+        // Numbers: signs belong to the literal; too small a number is zero.
+        {"F(-1.5e3,+.5,1.,-0,2E+2,007)", "F(-1500,0.5,1,-0,200,7)"},
+        {"F(1e-400,-1e-400)", "F(0,-0)"},
+        {"-2.5", "-2.5"},
+        // Texts, with "" for a quote inside.
+        {"F(\"a\"\"b\",\"\",\"电容\")", "F(\"a\"\"b\",\"\",\"电容\")"},
+        {"F(true,False)", "F(TRUE,FALSE)"},
+        {"F(#null!,#DIV/0!,#value!,#REF!,#name?,#NUM!,#n/a,#getting_data)",
+         "F(#NULL!,#DIV/0!,#VALUE!,#REF!,#NAME?,#NUM!,#N/A,#GETTING_DATA)"},
+        {"{1, -2 ; \"x\" , #N/A}", "{1,-2;\"x\",#N/A}"},
+        {"F({TRUE,false,+3})", "F({TRUE,FALSE,3})"},
+        {"{1;2;3}", "{1;2;3}"},
+        {"A(B(c.d(_e(1))), 2)", "A(B(c.d(_e(1))),2)"},
+        {"TRUE(1)", "TRUE(1)"},
+    };
+    for (const Reading& c : cases) {
+        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
+        ASSERT_TRUE(parsed.ok) << c.formula << ": " << parsed.error.message;
+        EXPECT_EQ(voltaryx::FormulaText(parsed.root), c.canonical) << c.formula;
+    }
+}
+
+TEST(FormulaReading, CallsCountTheirArgumentsAsExcelDoes) {
+    const struct {
+        std::string formula;
+        std::vector<NodeKind> arguments;
+    } cases[] = {
+        {"F()", {}},
+        {"F(  )", {}},
+        {"F(,)", {NodeKind::Omitted, NodeKind::Omitted}},
+        {"F(1,)", {NodeKind::Constant, NodeKind::Omitted}},
+        {"F(,G())", {NodeKind::Omitted, NodeKind::Call}},
+    };
+    for (const auto& c : cases) {
+        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
+        ASSERT_TRUE(parsed.ok) << c.formula;
+        ASSERT_EQ(parsed.root.kind, NodeKind::Call) << c.formula;
+        std::vector<NodeKind> kinds;
+        for (const Node& a : parsed.root.arguments) kinds.push_back(a.kind);
+        EXPECT_EQ(kinds, c.arguments) << c.formula;
+    }
+}
+
+TEST(FormulaReading, ConstantsKeepTheirValues) {
+    const struct {
+        std::string formula;
+        Value value;
+    } cases[] = {
+        {"0.1", Value::Number(0.1)},
+        {"-0", Value::Number(-0.0)},
+        {"1.7976931348623157e308", Value::Number(1.7976931348623157e308)},
+        {"4.9e-324", Value::Number(4.9e-324)},
+        {"\"a\"\"\"", Value::Text(u"a\"")},
+        // Characters beyond the 16-bit range become surrogate pairs.
+        {"\"\xF0\x9F\x98\x80\"", Value::Text(u"\U0001F600")},
+        {"#N/A", Value::Error(xlerrNA)},
+        {"{1,\"a\";TRUE,#NUM!}", Value::Array(2, 2, {Value::Number(1), Value::Text(u"a"), Value::Boolean(true),
+                                                      Value::Error(xlerrNum)})},
+    };
+    for (const auto& c : cases) {
+        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
+        ASSERT_TRUE(parsed.ok) << c.formula;
+        EXPECT_EQ(parsed.root.kind, NodeKind::Constant);
+        EXPECT_EQ(parsed.root.value, c.value) << c.formula;
+    }
+}
+
+struct Malformed {
+    std::string formula;
+    size_t position;
+    std::string message;
+};
+
+TEST(FormulaReading, MalformedFormulasNameThePositionAndWhatWasExpected) {
+    const Malformed cases[] = {
+        {"", 1, "empty formula"},
+        {"   ", 1, "empty formula"},
+        {"=", 2, "expected a value"},
+        {"CR(1,1", 7, "expected ')'"},
+        {"CR(1,", 6, "expected ')'"},
+        {"CR(", 4, "expected ')'"},
+        {"CR(1 2)", 6, "expected ',' or ')'"},
+        {"CR(1,1))", 8, "expected the end of the formula"},
+        {"CR(1,1) CR(1,1)", 9, "expected the end of the formula"},
+        {"==CR(1,1)", 2, "unexpected character '='"},
+        {"CR(1;2)", 5, "expected ',' or ')'"},
+        {"CR(@)", 4, "unexpected character '@'"},
+        {"CR(\x01)", 4, "unexpected character U+0001"},
+        {"电容(1)", 1, "unexpected character '电'"},
+        // Names not followed by '(' would be references or defined names.
+        {"A1", 1, "the cell reference A1 needs a sheet (--sheet FILE.csv)"},
+        {"Pi", 3, "expected '(' after 'Pi'"},
+        {"CR(x, 1)", 5, "expected '(' after 'x'"},
+        {"CR", 3, "expected '(' after 'CR'"},
+        {"-", 2, "expected a number after '-'"},
+        {"CR(-x)", 5, "expected a number after '-'"},
+        {"+", 2, "expected a number after '+'"},
+        {".", 1, "expected a number"},
+        {"1e", 3, "expected the digits of the exponent"},
+        {"1e+", 4, "expected the digits of the exponent"},
+        {"1e400", 1, "number out of range"},
+        {"CR(-1e309)", 4, "number out of range"},
+        {"\"abc", 5, "expected '\"' to end the text"},
+        {"CR(\"a\"\")", 9, "expected '\"' to end the text"},
+        {"#N/", 1, "unknown error value"},
+        {"#FOO!", 1, "unknown error value"},
+        {"{}", 2, "expected a number, text, boolean or error value in the array"},
+        {"{1,}", 4, "expected a number, text, boolean or error value in the array"},
+        {"{1,,2}", 4, "expected a number, text, boolean or error value in the array"},
+        {"{{1}}", 2, "expected a number, text, boolean or error value in the array"},
+        {"{CR(1,1)}", 2, "expected a number, text, boolean or error value in the array"},
+        {"{1,2;3}", 7, "array rows of different lengths"},
+        {"{1;2,3}", 7, "array rows of different lengths"},
+        {"{1,2", 5, "expected '}'"},
+        {"{1 2}", 4, "expected ',', ';' or '}'"},
+        // Invalid UTF-8: stray continuation, overlong form, surrogate, past
+        // U+10FFFF, cut sequence.
+        {"CR(\x80)", 4, "invalid UTF-8"},
+        {"\"\xC0\xAF\"", 2, "invalid UTF-8"},
+        {"\"\xED\xA0\x80\"", 2, "invalid UTF-8"},
+        {"\"\xF4\x90\x80\x80\"", 2, "invalid UTF-8"},
+        {"\"ab\xE7\x94", 4, "invalid UTF-8"},
+    };
+    for (const Malformed& c : cases) {
+        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
+        ASSERT_FALSE(parsed.ok) << c.formula;
+        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
+        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
+    }
+}
+
+TEST(FormulaReading, ExcelsLimitsHold) {
+    // Texts of at most 255 UTF-16 characters.
+    EXPECT_TRUE(voltaryx::ParseFormula("\"" + Repeated("a", 255) + "\"").ok);
+    EXPECT_TRUE(voltaryx::ParseFormula("\"" + Repeated("电", 255) + "\"").ok);
+    const voltaryx::Parsed longText = voltaryx::ParseFormula("CR(\"" + Repeated("a", 256) + "\")");
+    EXPECT_FALSE(longText.ok);
+    EXPECT_EQ(longText.error.position, 4u);
+    EXPECT_EQ(longText.error.message, "text longer than 255 characters");
+    // 128 characters of four bytes are 256 UTF-16 characters.
+    EXPECT_FALSE(voltaryx::ParseFormula("\"" + Repeated("\xF0\x9F\x98\x80", 128) + "\"").ok);
+
+    // 64 nested calls.
+    EXPECT_TRUE(voltaryx::ParseFormula(Repeated("F(", 64) + Repeated(")", 64)).ok);
+    const voltaryx::Parsed deep = voltaryx::ParseFormula(Repeated("F(", 65) + Repeated(")", 65));
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.error.position, 129u);
+    EXPECT_EQ(deep.error.message, "more than 64 nested calls");
+    const voltaryx::Parsed deeper = voltaryx::ParseFormula(Repeated("F(", 100000));
+    EXPECT_FALSE(deeper.ok);
+    EXPECT_EQ(deeper.error.message, "formula longer than 8192 characters");
+
+    // 8192 characters.
+    EXPECT_TRUE(voltaryx::ParseFormula("\"a\"" + Repeated(" ", 8189)).ok);
+    const voltaryx::Parsed longFormula = voltaryx::ParseFormula("\"a\"" + Repeated(" ", 8190));
+    EXPECT_FALSE(longFormula.ok);
+    EXPECT_EQ(longFormula.error.position, 8193u);
+    EXPECT_EQ(longFormula.error.message, "formula longer than 8192 characters");
+    EXPECT_FALSE(voltaryx::ParseFormula(Repeated("{1,", 5000)).ok);
+}
+
+TEST(FormulaReading, ArgumentsOfTheFunctionFormStandAlone) {
+    const voltaryx::Parsed omitted = voltaryx::ParseArgument("");
+    ASSERT_TRUE(omitted.ok);
+    EXPECT_EQ(omitted.root.kind, NodeKind::Omitted);
+    EXPECT_EQ(voltaryx::ParseArgument("  ").root.kind, NodeKind::Omitted);
+
+    const Reading readings[] = {
+        {"-1", "-1"}, {" LR(1000, 1) ", "LR(1000,1)"}, {"\"a b\"", "\"a b\""}, {"{1,2}", "{1,2}"}};
+    for (const Reading& c : readings) {
+        const voltaryx::Parsed parsed = voltaryx::ParseArgument(c.formula);
+        ASSERT_TRUE(parsed.ok) << c.formula;
+        EXPECT_EQ(voltaryx::FormulaText(parsed.root), c.canonical);
+    }
+
+    const Malformed malformed[] = {
+        {"1,2", 2, "expected the end of the argument"},
+        {"=1", 1, "unexpected character '='"},
+        // The argument already stands inside one call.
+        {Repeated("F(", 64) + Repeated(")", 64), 127, "more than 64 nested calls"},
+    };
+    for (const Malformed& c : malformed) {
+        const voltaryx::Parsed parsed = voltaryx::ParseArgument(c.formula);
+        ASSERT_FALSE(parsed.ok) << c.formula;
+        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
+        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
+    }
+}
+
+TEST(FormulaReading, FunctionNamesAreLettersDigitsUnderscoresAndDots) {
+    const struct {
+        std::string name;
+        bool ok;
+    } cases[] = {
+        {"CR", true},   {"Ltyp_buck_lnkpower", true}, {"_x", true}, {"A.B2", true}, {"", false},
+        {"2CR", false}, {".A", false},               {"C R", false}, {"CR(", false}, {"电容", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(voltaryx::IsFunctionName(c.name), c.ok) << c.name;
+}
+
+// ---- showing values -----------------------------------------------------
+
+struct Shown {
+    double number;
+    std::string cell;
+    std::string raw;
+};
+
+TEST(ValueDisplay, NumbersShowAsCellsShowThemOrInTheirShortestForm) {
+    const Shown cases[] = {
+        {0, "0", "0"},
+        {-0.0, "0", "-0"},
+        {1, "1", "1"},
+        {-2.5, "-2.5", "-2.5"},
+        {100, "100", "100"},
+        {159.15494309189498, "159.154943091895", "159.15494309189498"},
+        {0.1 + 0.2, "0.3", "0.30000000000000004"},
+        {1.0 / 3, "0.333333333333333", "0.3333333333333333"},
+        {-2.0 / 3, "-0.666666666666667", "-0.6666666666666666"},
+        {0.6931471805599453, "0.693147180559945", "0.6931471805599453"},
+        {1234567.5, "1234567.5", "1234567.5"},
+        // Fixed up to a decimal exponent of 14, scientific from 15.
+        {999999999999999, "999999999999999", "999999999999999"},
+        {1e15, "1E+15", "1e+15"},
+        {-1e15, "-1E+15", "-1e+15"},
+        {1234567890123456, "1.23456789012346E+15", "1234567890123456"},
+        {123456789012345678.0, "1.23456789012346E+17", "123456789012345680"},
+        {1e100, "1E+100", "1e+100"},
+        {1.7976931348623157e308, "1.79769313486232E+308", "1.7976931348623157e+308"},
+        // Halves of the 15th digit round away from zero; carries may move
+        // the exponent across the boundary.
+        {123456789012344.5, "123456789012345", "123456789012344.5"},
+        {-123456789012344.5, "-123456789012345", "-123456789012344.5"},
+        {999999999999999.5, "1E+15", "999999999999999.5"},
+        {99999999999999.98, "100000000000000", "99999999999999.98"},
+        // Fixed down to a decimal exponent of -5.
+        {0.00001, "0.00001", "1e-05"},
+        {0.0000123, "0.0000123", "1.23e-05"},
+        {9.999999999999999e-06, "0.00001", "9.999999999999999e-06"},
+        {9.99999999999999e-06, "9.99999999999999E-06", "9.99999999999999e-06"},
+        {0.000001, "1E-06", "1e-06"},
+        {6.98e-15, "6.98E-15", "6.98e-15"},
+        {-1.5e-300, "-1.5E-300", "-1.5e-300"},
+        {5e-324, "4.94065645841247E-324", "5e-324"},
+        // No number that is not finite shows in a cell.
+        {kInf, "#NUM!", "inf"},
+        {-kInf, "#NUM!", "-inf"},
+        {kNaN, "#NUM!", "nan"},
+        {-kNaN, "#NUM!", "nan"},
+    };
+    for (const Shown& c : cases) {
+        EXPECT_EQ(voltaryx::CellNumberText(c.number), c.cell) << c.raw;
+        EXPECT_EQ(voltaryx::RawNumberText(c.number), c.raw) << c.raw;
+        EXPECT_EQ(voltaryx::DisplayText(Value::Number(c.number), false), c.cell);
+        EXPECT_EQ(voltaryx::DisplayText(Value::Number(c.number), true), c.raw);
+    }
+}
+
+TEST(ValueDisplay, OtherValuesShowAsExcelWritesThem) {
+    const struct {
+        Value value;
+        std::string cell;
+        std::string raw;
+    } cases[] = {
+        {Value::Text(u"Vmin=248.9V Icrms=0.079A"), "Vmin=248.9V Icrms=0.079A", "Vmin=248.9V Icrms=0.079A"},
+        {Value::Text(u"电容取值太小！"), "电容取值太小！", "电容取值太小！"},
+        {Value::Text(u"say \"hi\""), "say \"hi\"", "say \"hi\""},
+        {Value::Text(u""), "", ""},
+        {Value::Boolean(true), "TRUE", "TRUE"},
+        {Value::Boolean(false), "FALSE", "FALSE"},
+        {Value::Error(xlerrNull), "#NULL!", "#NULL!"},
+        {Value::Error(xlerrDiv0), "#DIV/0!", "#DIV/0!"},
+        {Value::Error(xlerrValue), "#VALUE!", "#VALUE!"},
+        {Value::Error(xlerrRef), "#REF!", "#REF!"},
+        {Value::Error(xlerrName), "#NAME?", "#NAME?"},
+        {Value::Error(xlerrNum), "#NUM!", "#NUM!"},
+        {Value::Error(xlerrNA), "#N/A", "#N/A"},
+        {Value::Error(xlerrGettingData), "#GETTING_DATA", "#GETTING_DATA"},
+        {Value::Error(99), "#VALUE!", "#VALUE!"},
+        {Value::Empty(), "0", "0"},
+        {Value::Missing(), "0", "0"},
+        {Value::Array(3, 1, {Value::Number(0.5), Value::Number(1.0 / 3), Value::Number(1)}),
+         "{0.5;0.333333333333333;1}", "{0.5;0.3333333333333333;1}"},
+        {Value::Array(2, 3,
+                      {Value::Number(-0.0), Value::Text(u"a\"b"), Value::Boolean(false), Value::Error(xlerrNA),
+                       Value::Number(kInf), Value::Empty()}),
+         "{0,\"a\"\"b\",FALSE;#N/A,#NUM!,0}", "{-0,\"a\"\"b\",FALSE;#N/A,inf,0}"},
+        {Value::Array(1, 2, {Value::Number(kNaN), Value::Array(1, 1, {Value::Number(1)})}), "{#NUM!,#VALUE!}",
+         "{nan,#VALUE!}"},
+        // Arrays whose shape does not match their elements are no arrays.
+        {Value::Array(2, 2, {Value::Number(1)}), "#VALUE!", "#VALUE!"},
+        {Value::Array(0, 0, {}), "#VALUE!", "#VALUE!"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(voltaryx::DisplayText(c.value, false), c.cell);
+        EXPECT_EQ(voltaryx::DisplayText(c.value, true), c.raw);
+    }
+}
+
+}  // namespace
