@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs every Debian 12 package that the three builds need: the native
 # build with its tests and benchmarks, the two mingw-w64 cross builds of the
-# add-in, and Wine (64-bit and 32-bit) to run the Windows tests; and for the
-# files that ship beside the add-in, Free Pascal with its chm units (the help
-# file's writer), Pillow and a Chinese font (the help pictures), chmlib for
-# Python, LibreOffice Calc and a virtual display (their checks).
+# add-in, and Wine (64-bit and 32-bit) to run the Windows tests; clang with
+# its sanitizer and libFuzzer runtimes for the clang sanitizer builds; and for
+# the files that ship beside the add-in, Free Pascal with its chm units (the
+# help file's writer), Pillow and a Chinese font (the help pictures), chmlib
+# for Python, LibreOffice Calc and a virtual display (their checks).
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -27,6 +28,8 @@ if [ "${1:-all}" != native ]; then
     wine
     wine64
     wine32:i386
+    clang
+    libclang-rt-14-dev
     fp-compiler
     fp-units-misc
     python3-pil

@@ -3,13 +3,16 @@
 # three targets through their presets (native Linux with sanitizers, the
 # 32-bit and the 64-bit Windows add-in), and runs every target's tests, the
 # Windows ones under Wine, then compares the targets' results on random
-# formulas and builds and checks the release zip. Runs everything it can
-# and exits non-zero when any step failed.
+# formulas and builds and checks the release zip. Beside the gcc sanitizer
+# build, a clang build with address, undefined-behaviour and function-type
+# sanitizers runs every test and the fuzz targets, and a ThreadSanitizer
+# build runs the thread tests. Runs everything it can and exits non-zero
+# when any step failed.
 set -u -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root" || exit 1
-presets=(native win32 win64)
+presets=(native clang-asan win32 win64)
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
 
@@ -40,6 +43,18 @@ for preset in "${presets[@]}"; do
     [[ -n "${built[$preset]:-}" ]] || continue
     step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
 done
+
+# The clang-asan build also holds the fuzz targets: each runs for a bounded
+# time, all at once on the machine's cores.
+if [[ -n "${built[clang-asan]:-}" ]]; then
+    step "fuzz" bash fuzz/run.sh build/clang-asan 60
+fi
+
+# The tests that call the add-in from many threads, under ThreadSanitizer.
+step "configure clang-tsan" cmake --preset clang-tsan &&
+    step "build clang-tsan" cmake --build --preset clang-tsan --parallel "$jobs" &&
+    step "test clang-tsan" bash -c 'build/clang-tsan/tests/host_tests --gtest_filter="*Thread*" &&
+        build/clang-tsan/tests/unit_tests --gtest_filter="*Thread*"'
 
 # The same formulas must give the same doubles on every target; the release
 # zip holds files of all three.

@@ -1,0 +1,86 @@
+// The command line's formula reader and evaluator on arbitrary text. What
+// must hold: a formula read without a sheet reads the same with one; the
+// canonical text of a formula reads back to the same tree and the same text
+// (round trip); evaluating it through the substitute host gives a value a
+// cell can show, and all host memory comes back.
+#include <string>
+
+#include "display.h"
+#include "evaluate.h"
+#include "formula.h"
+#include "loaded_module.h"
+
+namespace {
+
+using voltaryx::Node;
+
+// Formulas whose references cover more cells than this are read but not
+// evaluated: the host would build the whole area.
+constexpr long long kMaxEvaluatedCells = 4096;
+
+bool SameTree(const Node& a, const Node& b) {
+    if (a.kind != b.kind || a.name != b.name || a.value != b.value || a.arguments.size() != b.arguments.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.arguments.size(); ++i) {
+        if (!SameTree(a.arguments[i], b.arguments[i])) return false;
+    }
+    return true;
+}
+
+long long ReferencedCells(const Node& node) {
+    long long cells = 0;
+    if (node.kind == voltaryx::NodeKind::Reference) {
+        for (const vhost::Area& a : node.value.areas) {
+            cells += (static_cast<long long>(a.lastRow) - a.firstRow + 1) *
+                     (static_cast<long long>(a.lastColumn) - a.firstColumn + 1);
+        }
+    }
+    for (const Node& argument : node.arguments) cells += ReferencedCells(argument);
+    return cells;
+}
+
+vhost::Host& SheetHost() {
+    static vhost::Host& host = [&]() -> vhost::Host& {
+        vhost::Host& h = fuzzing::LoadedModule();
+        // A few cells of every kind, one of them not calculated yet.
+        h.SetCell(0, 0, vhost::Value::Number(1000));
+        h.SetCell(1, 0, vhost::Value::Number(2200));
+        h.SetCell(2, 0, vhost::Value::Text(u"4700"));
+        h.SetCell(0, 1, vhost::Value::Error(xlerrNA));
+        h.SetCell(1, 1, vhost::Value::Boolean(true));
+        h.SetCell(2, 1, vhost::Value::Number(-1));
+        return h;
+    }();
+    return host;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const voltaryx::Parsed plain = voltaryx::ParseFormula(text, false);
+    const voltaryx::Parsed parsed = voltaryx::ParseFormula(text, true);
+    if (plain.ok) {
+        FUZZ_CHECK(parsed.ok && SameTree(plain.root, parsed.root), "a sheet changes a formula without references");
+    }
+    if (!parsed.ok) {
+        FUZZ_CHECK(parsed.error.position >= 1 && !parsed.error.message.empty(), "a refusal without position or reason");
+        return 0;
+    }
+    const std::string canonical = voltaryx::FormulaText(parsed.root);
+    const voltaryx::Parsed again = voltaryx::ParseFormula(canonical, true);
+    FUZZ_CHECK(again.ok, "the canonical text of a formula does not read");
+    FUZZ_CHECK(SameTree(parsed.root, again.root), "the canonical text reads as another formula");
+    FUZZ_CHECK(voltaryx::FormulaText(again.root) == canonical, "the canonical text is not stable");
+
+    if (ReferencedCells(parsed.root) > kMaxEvaluatedCells) return 0;
+    vhost::Host& host = SheetHost();
+    host.SetUncalculatedCell(3, 0, vhost::Value::Number(470));
+    const vhost::Value value = voltaryx::EvaluateCell(host, parsed.root);
+    FUZZ_CHECK(value.kind != vhost::Kind::Reference, "a cell shows a reference");
+    FUZZ_CHECK(value.kind == vhost::Kind::Text || !voltaryx::DisplayText(value, false).empty(),
+               "a value other than a text shows as nothing");
+    fuzzing::CheckHostMemory(host);
+    return 0;
+}
