@@ -6,7 +6,7 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// An option that takes a path, as "--name PATH" or "--name=PATH": answers
+// An option that takes a value (a path or a number), as "--name PATH" or "--name=PATH": answers
 // whether arguments[i] is that option and takes the path (empty when it is
 // missing), moving i past it.
 bool PathOption(const std::vector<std::string>& arguments, size_t& i, const std::string& name, std::string& path) {
@@ -22,6 +22,20 @@ bool PathOption(const std::vector<std::string>& arguments, size_t& i, const std:
     return false;
 }
 
+// A count of batch threads: digits only, from 1 to kMaxJobs.
+constexpr unsigned kMaxJobs = 1024;
+bool ReadJobs(const std::string& text, unsigned& jobs) {
+    if (text.empty() || text.size() > 4) return false;
+    unsigned n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxJobs) return false;
+    jobs = n;
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
@@ -32,6 +46,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     bool version = false;
     bool usage = false;
     bool onlyPositionals = false;
+    std::string jobs;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (onlyPositionals) {
@@ -59,6 +74,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (PathOption(arguments, i, "--addin", options.addinPath)) {
             if (options.addinPath.empty()) {
                 error = "--addin needs the path of an add-in";
+                return false;
+            }
+        } else if (PathOption(arguments, i, "--jobs", jobs)) {
+            if (!ReadJobs(jobs, options.jobs)) {
+                error = "--jobs needs a number of threads from 1 to " + std::to_string(kMaxJobs);
                 return false;
             }
         } else if (PathOption(arguments, i, "--sheet", options.sheetPath)) {
@@ -119,6 +139,8 @@ std::string UsageText(const std::string& defaultModuleName) {
            "                     written as in a formula; an empty ARGUMENT is omitted\n"
            "  -                  reads one formula a line from standard input and prints\n"
            "                     one result a line\n"
+           "  --jobs N           with '-': evaluates formulas on N threads at once (one\n"
+           "                     per core by default); results keep the input's order\n"
            "  --raw              prints numbers as the shortest decimal that reads back\n"
            "                     to the same double, instead of as a cell shows them\n"
            "  --addin PATH       loads the add-in at PATH instead of " + defaultModuleName + "\n"

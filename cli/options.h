@@ -19,6 +19,7 @@ enum class Mode {
 struct Options {
     Mode mode = Mode::Usage;
     bool raw = false;
+    unsigned jobs = 0;      // batch threads; 0: one per core
     std::string addinPath;  // empty: the module beside the program
     std::string sheetPath;  // empty: no worksheet, and no cell references
     std::string helpName;

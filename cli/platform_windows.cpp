@@ -1,7 +1,8 @@
 // The program's entry on Windows: wide arguments converted to UTF-8, the
-// standard streams in binary mode so that output is UTF-8 with '\n' line
-// ends, byte for byte as on Linux, and the module to load by default beside
-// the executable: Voltaryx.xll for 32-bit builds, Voltaryx64.xll for 64-bit.
+// standard output and error in binary mode so that output is UTF-8 with '\n'
+// line ends, byte for byte as on Linux, standard input read as it comes,
+// and the module to load by default beside the executable: Voltaryx.xll for
+// 32-bit builds, Voltaryx64.xll for 64-bit.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -36,14 +37,57 @@ std::string DefaultModulePath() {
     }
 }
 
+// Standard input read straight from its handle, so that the batch mode can
+// ask how much input is at hand without waiting: the bytes in a pipe
+// (PeekNamedPipe) or left in a file; a console or anything else may wait.
+class StandardInput : public std::streambuf {
+public:
+    StandardInput() : handle_(GetStdHandle(STD_INPUT_HANDLE)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        DWORD got = 0;
+        if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE ||
+            !ReadFile(handle_, buffer_, sizeof buffer_, &got, nullptr) || got == 0) {
+            return traits_type::eof();
+        }
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    std::streamsize showmanyc() override {
+        switch (GetFileType(handle_)) {
+            case FILE_TYPE_PIPE: {
+                DWORD available = 0;
+                if (!PeekNamedPipe(handle_, nullptr, 0, nullptr, &available, nullptr)) return -1;
+                return available;
+            }
+            case FILE_TYPE_DISK: {
+                LARGE_INTEGER size, position, zero{};
+                if (!GetFileSizeEx(handle_, &size) || !SetFilePointerEx(handle_, zero, &position, FILE_CURRENT)) {
+                    return 0;
+                }
+                return size.QuadPart > position.QuadPart ? 1 : -1;
+            }
+            default:
+                return 0;
+        }
+    }
+
+private:
+    HANDLE handle_;
+    char buffer_[1 << 16];
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(Utf8(argv[i], wcslen(argv[i])));
-    return voltaryx::RunProgram(arguments, DefaultModulePath(), std::cin, std::cout, std::cerr);
+    StandardInput standardInput;
+    std::istream in(&standardInput);
+    return voltaryx::RunProgram(arguments, DefaultModulePath(), in, std::cout, std::cerr);
 }

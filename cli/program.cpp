@@ -1,12 +1,16 @@
 #include "program.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <new>
 #include <sstream>
+#include <thread>
 #include <vector>
 #include <ostream>
 
+#include "batch.h"
 #include "display.h"
 #include "evaluate.h"
 #include "formula.h"
@@ -22,36 +26,10 @@ namespace {
 
 constexpr int kFormulaFailed = 1;
 constexpr int kUsageOrModuleFailed = 2;
-// A line longer than this cannot be a formula: 8193 characters of at most
-// four bytes each are kept, enough to tell so; the rest is skipped.
-constexpr size_t kKeptLineBytes = 4 * (kMaxFormulaCharacters + 1);
 
 std::string FileNameOf(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// One line without its line feed and a trailing carriage return; false at
-// the end of the input.
-bool ReadLine(std::istream& in, std::string& line) {
-    line.clear();
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr) return false;
-    bool any = false;
-    bool cut = false;
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) break;
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < kKeptLineBytes) {
-            line.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
-        }
-    }
-    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-    return any;
 }
 
 // The module loaded and opened as Excel opens an add-in, closed and unloaded
@@ -107,7 +85,13 @@ int RunFormula(vhost::Host& host, const Options& options, std::ostream& out, std
     std::string output;
     std::string error;
     const bool references = !options.sheetPath.empty();
-    const bool ok = EvaluateFormulaText(host, options.positionals[0], options.raw, output, error, references);
+    bool ok = false;
+    try {
+        ok = EvaluateFormulaText(host, options.positionals[0], options.raw, output, error, references);
+    } catch (const std::bad_alloc&) {
+        output.clear();
+        error = "not enough memory to evaluate it";
+    }
     if (!ok) err << "voltaryx: formula, " << error << "\n";
     out << output << "\n";
     return ok ? 0 : kFormulaFailed;
@@ -133,27 +117,16 @@ int RunFunctionForm(vhost::Host& host, const Options& options, std::ostream& out
         }
         call.arguments.push_back(std::move(argument.root));
     }
-    out << DisplayText(EvaluateCell(host, call), options.raw) << "\n";
-    return 0;
-}
-
-int RunBatch(vhost::Host& host, const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-    int status = 0;
-    std::string line;
-    std::string output;
-    std::string error;
-    for (size_t number = 1; ReadLine(in, line); ++number) {
-        // A byte-order mark may open the input.
-        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        if (!EvaluateFormulaText(host, line, options.raw, output, error, !options.sheetPath.empty())) {
-            err << "voltaryx: line " << number << ", " << error << "\n";
-            status = kFormulaFailed;
-        }
-        // One answer a line, at once, for programs that talk to voltaryx
-        // through pipes.
-        out << output << "\n" << std::flush;
+    std::string shown;
+    try {
+        shown = DisplayText(EvaluateCell(host, call), options.raw);
+    } catch (const std::bad_alloc&) {
+        err << "voltaryx: not enough memory to evaluate the call\n";
+        out << "\n";
+        return kFormulaFailed;
     }
-    return status;
+    out << shown << "\n";
+    return 0;
 }
 
 int RunHelp(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
@@ -202,8 +175,13 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& def
             return RunFormula(host, options, out, err);
         case Mode::FunctionForm:
             return RunFunctionForm(host, options, out, err);
-        case Mode::Batch:
-            return RunBatch(host, options, in, out, err);
+        case Mode::Batch: {
+            BatchSettings settings;
+            settings.raw = options.raw;
+            settings.references = !options.sheetPath.empty();
+            settings.jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+            return RunBatch(host, settings, in, out, err);
+        }
         case Mode::List:
             out << ListingText(host.Registrations());
             return 0;

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "process.h"
 #include "reference_formulas.h"
 
@@ -171,6 +177,83 @@ TEST(CommandLine, BatchModeKeepsUpWithManyLines) {
     EXPECT_EQ(got.out, expected);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.exitCode, 0);
+}
+
+// Formulas spread over several threads come out exactly as one thread
+// gives them: every line's answer in its place, every message in line order.
+TEST(CommandLine, BatchJobsGiveWhatOneJobGives) {
+    std::string input;
+    for (int round = 0; round < 40; ++round) {
+        for (const reference_formulas::Formula& formula : reference_formulas::kFormulas) {
+            input += formula.text;
+            input += '\n';
+        }
+        input += "CR(1,\nNoSuchFunction()\n\n";
+    }
+    const ProcessResult one = Voltaryx({"--jobs", "1", "-"}, input);
+    EXPECT_EQ(one.exitCode, 1);
+    EXPECT_EQ(Lines(one.out).size(), Lines(input).size());
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{"--jobs", "3", "-"}, {"--jobs=16", "-"}, {"-"}}) {
+        const ProcessResult many = Voltaryx(jobs, input);
+        EXPECT_EQ(many.out, one.out) << jobs[0];
+        EXPECT_EQ(many.err, one.err) << jobs[0];
+        EXPECT_EQ(many.exitCode, one.exitCode) << jobs[0];
+    }
+}
+
+#if !defined(_WIN32)
+// A program talking to voltaryx through pipes writes a line and waits for
+// its answer before it writes the next: the buffered output must still come
+// while the input is open.
+TEST(CommandLine, BatchAnswersEachLineBeforeTheNextArrives) {
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        execl(VOLTARYX_CLI_PATH, VOLTARYX_CLI_PATH, "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    // One answer line, or what came before ten seconds passed.
+    auto answer = [&] {
+        std::string line;
+        for (char c = 0; c != '\n';) {
+            pollfd ready{fromChild[0], POLLIN, 0};
+            if (poll(&ready, 1, 10000) != 1 || read(fromChild[0], &c, 1) != 1) break;
+            line += c;
+        }
+        return line;
+    };
+    const std::pair<std::string, std::string> exchanges[] = {
+        {"CR(1,1)\n", "159.154943091895\n"}, {"CR(1,\n", "\n"}, {"LR(1000, 1)\n", "6.2831853071796\n"}};
+    for (const auto& [question, expected] : exchanges) {
+        ASSERT_EQ(write(toChild[1], question.data(), question.size()), static_cast<ssize_t>(question.size()));
+        EXPECT_EQ(answer(), expected) << question;
+    }
+    close(toChild[1]);
+    EXPECT_EQ(answer(), "");
+    close(fromChild[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+#endif
+
+TEST(CommandLine, JobsMustBeACountOfThreads) {
+    const std::string message = "voltaryx: --jobs needs a number of threads from 1 to 1024\nTry 'voltaryx --usage'.\n";
+    for (const char* jobs : {"0", "-1", "x", "1025", "99999", ""}) {
+        ExpectRuns({{{std::string("--jobs=") + jobs, "-"}, "CR(1,1)\n", "", message, 2}});
+    }
+    ExpectRuns({{{"-", "--jobs"}, "CR(1,1)\n", "", message, 2}});
 }
 
 TEST(CommandLine, ListsWhatTheAddinRegistered) {
