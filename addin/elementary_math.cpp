@@ -1,277 +1,303 @@
 #include "elementary_math.h"
 
 #include <cmath>
-#include <initializer_list>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "elementary_exact.h"
+#include "elementary_fast.h"
+#include "elementary_slow.h"
+#include "elementary_tables.h"
+
 namespace elementary {
+namespace fast {
 
 namespace {
 
-// A value carried as the unevaluated sum hi + lo of two doubles, |lo| at
-// most half an ulp of hi, so that hi is the value rounded to a double.
-struct Pair {
-    double hi;
-    double lo;
+using tables::kLn2;
+using tables::kLn2Over128;
+using tables::kPiOver128;
+
+// Adding and subtracting 1.5 2^52 rounds a double below 2^51 to an integer
+// (ties to even), without a call.
+constexpr double kRoundingShift = 6755399441055744.0;
+
+// The nearest integer to x, |x| < 2^31, as a double and as the low bits of
+// the shifted sum (read without a conversion).
+struct Rounded {
+    double value;
+    int low;
 };
 
-// a + b exactly as a pair (Knuth).
-Pair TwoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
+Rounded RoundToInteger(double x) {
+    const double shifted = x + kRoundingShift;
+    std::uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return {shifted - kRoundingShift, static_cast<int>(static_cast<std::uint32_t>(bits))};
 }
 
-// a + b exactly as a pair when |a| >= |b| or a is zero (Dekker).
-Pair FastTwoSum(double a, double b) {
-    const double s = a + b;
-    return {s, b - (s - a)};
+// The shift that rounds to multiples of 2^-34 (RoundToUnit).
+constexpr double kUnitShift34 = kRoundingShift / 17179869184.0;
+
+std::uint64_t Bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
 }
 
-// a * b exactly as a pair (Dekker), without fused operations.
-Pair TwoProduct(double a, double b) {
-    constexpr double kSplit = 134217729.0;  // 2^27 + 1
-    const double p = a * b;
-    const double ca = kSplit * a;
-    const double ah = ca - (ca - a);
-    const double al = a - ah;
-    const double cb = kSplit * b;
-    const double bh = cb - (cb - b);
-    const double bl = b - bh;
-    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+double FromBits(std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
 }
 
-Pair Add(Pair a, Pair b) {
-    Pair s = TwoSum(a.hi, b.hi);
-    const Pair t = TwoSum(a.lo, b.lo);
-    s = FastTwoSum(s.hi, s.lo + t.hi);
-    return FastTwoSum(s.hi, s.lo + t.lo);
+// 2^n for -1022 <= n <= 1023.
+double PowerOfTwo(int n) { return FromBits(static_cast<std::uint64_t>(n + 1023) << 52); }
+
+constexpr double kTwoTo(int n) { return n == 0 ? 1.0 : n > 0 ? 2.0 * kTwoTo(n - 1) : 0.5 * kTwoTo(n + 1); }
+
+// exp(xh + xl) = 2^scale (hi + lo), |xl| <= 2^-50 |xh|, for |xh| <= 707.
+// x = (128 n + j) log(2)/128 + r, |r| <= log(2)/256 + 2^-40, and
+// exp(x) = 2^n 2^(j/128) exp(r). The reduction's error is under 2^-77 (the
+// product k log2hi and the subtraction from x are exact, k log2lo and the
+// rest of log(2)/128 leave 2^-78 each); the series of exp(r) - 1 - r
+// stops after r^6 (the rest is under 2^-71); it and the table's low part
+// are rounded with errors under 2^-69 of the result; the leading product
+// 2^(j/128) r is exact. The error of hi + lo is therefore below 2^-67.5 of
+// it.
+constexpr double kExpError = kTwoTo(-67);
+
+struct Scaled {
+    Pair value;
+    double scale;
+};
+
+Scaled ExpOf(double xh, double xl) {
+    const Rounded rounded = RoundToInteger(xh * (128 / 0.6931471805599453));
+    const double k = rounded.value;
+    const int ki = rounded.low;
+    const int j = ki & 127;
+    const int n = (ki - j) / 128;
+    const double t = xh - k * kLn2Over128[0];
+    const Pair r = TwoSum(t, xl - k * kLn2Over128[1]);
+    const double rh = r.hi;
+    const double r2 = rh * rh;
+    const double q = r2 * ((0.5 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720)));
+    const double* row = tables::kExp2[j];
+    const double th = row[0];
+    const double tl = row[1];
+    // 2^(j/128) rh: the product of the 26-bit parts exact, the rest small.
+    const double rh26 = RoundToUnit(rh, kUnitShift34);
+    const double ph = row[2] * rh26;
+    const double pl = row[2] * (rh - rh26) + row[3] * rh;
+    const Pair s = FastTwoSum(th, ph);
+    const double lo = ((s.lo + pl) + (tl + tl * rh)) + th * (r.lo + q);
+    return {{s.hi, lo}, PowerOfTwo(n)};  // |lo| below 2^-16 s.hi, not normalized
 }
 
-Pair Negate(Pair a) { return {-a.hi, -a.lo}; }
+// log x = (e + [i >= kLogUpper]) log 2 + kLog[i] + log1p(r) for x = 2^e m,
+// r = m c - 1 exact as a pair, |r| <= 2^-8.9. log1p(r) = r - r^2/2 + r^3
+// (1/3 - r/4 + ... - r^5/8): r^2/2 exact, the rest rounded with an error
+// under 2^-70 |r|, the series' truncation below 2^-74 |r|, the terms
+// dropped from r's low part below 2^-70 |r|; the table and e log 2 add
+// errors under 2^-100. Near 1 the result is r's order, elsewhere above
+// 2^-9.5 while these errors stay below 2^-79, so the error of hi + lo is
+// below 2^-68.5 of it.
+constexpr double kLogError = kTwoTo(-68);
 
-Pair Mul(Pair a, Pair b) {
-    const Pair p = TwoProduct(a.hi, b.hi);
-    return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+Pair LogOf(double x) {
+    std::uint64_t ix = Bits(x);
+    int e = 0;
+    if (ix < (std::uint64_t{1} << 52)) {  // subnormal
+        ix = Bits(x * kTwoTo(54));
+        e = -54;
+    }
+    // Half an interval of the table added, so that the interval of i is
+    // centred on 1 + i/256 and 1 itself lies in the middle of i = 0.
+    const std::uint64_t u = ix + (std::uint64_t{1} << 43);
+    const int i = static_cast<int>((u >> 44) & 255);
+    const int exponent = static_cast<int>(u >> 52) - 1023;
+    const double m = FromBits(ix - (static_cast<std::uint64_t>(static_cast<std::int64_t>(exponent)) << 52));
+    e += exponent + (i >= tables::kLogUpper ? 1 : 0);
+    const tables::LogEntry& entry = tables::kLog[i];
+    // m c - 1 exactly: m's leading 40 bits times c's 13 and the product
+    // less 1 are exact, so is the low part of m times c.
+    const double mh = FromBits(Bits(m) & ~std::uint64_t{0x1FFF});
+    const Pair r = TwoSum(mh * entry.c - 1, (m - mh) * entry.c);
+    const double rh = r.hi;
+    // rh^2 = rh26^2 (exact) + (rh - rh26)(rh + rh26).
+    const double rh26 = RoundToUnit(rh, kUnitShift34);
+    const Pair square = {rh26 * rh26, (rh - rh26) * (rh + rh26)};
+    const double r2 = rh * rh;
+    const double tail = (rh * r2) * ((1.0 / 3 + rh * -0.25) + r2 * ((0.2 + rh * (-1.0 / 6)) + r2 * (1.0 / 7 + rh * -0.125)));
+    const double ed = e;
+    const Pair a = FastTwoSum(ed * kLn2[0], entry.hi);
+    // |a.hi| is 0 or above |rh| (the table's logarithms outgrow r), so the
+    // sum is exact.
+    const Pair b = FastTwoSum(a.hi, rh);
+    const Pair c = FastTwoSum(b.hi, -0.5 * square.hi);
+    const double lo = (((entry.lo + ed * kLn2[1]) + a.lo) + (b.lo + c.lo)) + ((r.lo * (1 - rh) - 0.5 * square.lo) + tail);
+    return {c.hi, lo};  // |lo| below 2^-19 |c.hi|, not normalized
 }
 
-Pair Mul(Pair a, double b) {
-    const Pair p = TwoProduct(a.hi, b);
-    return FastTwoSum(p.hi, p.lo + a.lo * b);
+// sin((j + f) pi/128 + ...) from the reduced argument r = rh + rl,
+// |r| <= pi/256 + 2^-40: sin(a + r) = sin a + cos a r + sin a (cos r - 1) +
+// cos a (sin r - r), the series to r^9 and r^8 (the rest under 2^-85), the
+// leading product exact. The terms of second order, up to 2^-13.7 of sin a,
+// and their sums are rounded with errors under 2^-63.7 of sin a; the result
+// is at least half of sin a (or r's order where sin a is 0), so the error is
+// below 2^-62.7 of it.
+constexpr double kSinError = kTwoTo(-62);
+
+Pair SinOf(int j, double rh, double rl) {
+    const double* sine = tables::kSin[j];
+    const double* cosine = tables::kSin[(j + 64) & 255];
+    const double sh = sine[0];
+    const double sl = sine[1];
+    const double ch = cosine[0];
+    const double cl = cosine[1];
+    const double r2 = rh * rh;
+    const double r4 = r2 * r2;
+    const double sinTail = (rh * r2) * ((-1.0 / 6 + r2 * (1.0 / 120)) + r4 * (-1.0 / 5040 + r2 * (1.0 / 362880)));
+    const double cosTail = r2 * ((-0.5 + r2 * (1.0 / 24)) + r4 * (-1.0 / 720 + r2 * (1.0 / 40320)));
+    // cos a rh: the product of the 26-bit parts exact, the rest small.
+    const Pair split = Split(rh);
+    const double ph = cosine[2] * split.hi;
+    const double pl = cosine[2] * split.lo + cosine[3] * rh;
+    // sin a is 0 or, for a not a multiple of pi, at least sin(pi/128),
+    // above |cos a rh|: the sum is exact.
+    const Pair s = FastTwoSum(sh, ph);
+    const double lo = ((sl + cl * rh) + (s.lo + pl)) + (ch * (rl + sinTail) + sh * (cosTail - rh * rl));
+    return FastTwoSum(s.hi, lo);
 }
 
-Pair Div(Pair a, double b) {
-    const double q = a.hi / b;
-    const Pair p = TwoProduct(q, b);
-    return FastTwoSum(q, (((a.hi - p.hi) - p.lo) + a.lo) / b);
+// Below this the reduction by pi/128 in three parts is exact enough: k
+// stays under 2^26, so k times the two leading parts is exact.
+constexpr double kLargestCodyWaite = 1e6;
+// The absolute error of that reduction: the third part's product and the
+// rest of pi/128 leave under 2^-87.
+constexpr double kCodyWaiteError = kTwoTo(-86);
+
+// asin w = asin c + asin'(c) h + h^2 (a2 + a3 h + ...), c = k/128 the
+// nearest centre, h = w - c exact, |h| <= 1/256, and w's low part times
+// the derivative at w, asin'(c) + 2 a2 h: the series' truncation
+// is below 2^-72 of the result, the leading product exact, and the
+// rounding of the terms of second order leaves under 2^-65.5 of it. Above
+// 1/2, asin z = pi/2 - 2 asin(sqrt((1 - z)/2)), which at most doubles the
+// relative error.
+constexpr double kAsinError = kTwoTo(-64);
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+Approximation SinApproximation(double x) {
+    const double magnitude = x < 0 ? -x : x;
+    int j;
+    Pair r;
+    double absoluteError = 0;
+    if (magnitude < kLargestCodyWaite) {
+        const Rounded rounded = RoundToInteger(x * (128 / 3.141592653589793));
+        const double k = rounded.value;
+        j = rounded.low & 255;
+        const double t = x - k * kPiOver128[0];
+        const Pair s = TwoSum(t, -(k * kPiOver128[1]));
+        r = TwoSum(s.hi, s.lo - k * kPiOver128[2]);
+        absoluteError = kCodyWaiteError;
+    } else {
+        const Reduced reduced = ReduceLarge(x);
+        j = reduced.j;
+        r = Mul(reduced.f, Pair{1.5707963267948966 / 64, 6.123233995736766e-17 / 64});
+    }
+    const Pair y = SinOf(j, r.hi, r.lo);
+    const double size = y.hi < 0 ? -y.hi : y.hi;
+    return {y.hi, y.lo, size * kSinError + absoluteError, 1};
 }
 
-Pair Div(Pair a, Pair b) {
-    const double q1 = a.hi / b.hi;
-    Pair r = Add(a, Negate(Mul(b, q1)));
-    const double q2 = r.hi / b.hi;
-    r = Add(r, Negate(Mul(b, q2)));
-    const double q3 = r.hi / b.hi;
-    return Add(FastTwoSum(q1, q2), Pair{q3, 0});
+Approximation AsinApproximation(double z) {
+    const bool above = z > 0.5;
+    Pair w = {z, 0};
+    if (above) {
+        const double half = (1 - z) / 2;  // 1 - z and the halving are exact
+        const double root = std::sqrt(half);
+        const Pair square = TwoSquare(root);
+        w = {root, ((half - square.hi) - square.lo) / (root > 0 ? 2 * root : 1)};
+    }
+    const Rounded k = RoundToInteger(w.hi * 128);
+    const double* a = tables::kAsin[k.low];
+    const double h = w.hi - k.value * (1.0 / 128);
+    // a2 + a3 h + ... + a10 h^8 in pairs of terms (Estrin), for a short
+    // chain of dependent operations.
+    static_assert(tables::kAsinTerms == 11, "the coefficients a2 .. a10 below");
+    const double h2 = h * h;
+    const double h4 = h2 * h2;
+    const double p = ((a[6] + a[7] * h) + h2 * (a[8] + a[9] * h)) +
+                     h4 * (((a[10] + a[11] * h) + h2 * (a[12] + a[13] * h)) + h4 * a[14]);
+    // asin'(c) h: the product of the 26-bit parts exact, the rest small.
+    const Pair split = Split(h);
+    const double ph = a[4] * split.hi;
+    const double pl = a[4] * split.lo + a[5] * h;
+    // asin c is 0 or at least asin(1/128), above |asin'(c) h|: the sum is
+    // exact.
+    const Pair s = FastTwoSum(a[0], ph);
+    const double lo = (((a[1] + a[3] * h) + w.lo * (a[2] + 2 * a[6] * h)) + (s.lo + pl)) + h2 * p;
+    // Above 1/2: pi/2 - 2 asin w, pi/2 above 2 s.hi (2 asin(1/2) = pi/3),
+    // so the leading sum is exact; below, 0 + asin w.
+    const double base = above ? 1.5707963267948966 : 0;
+    const double baseLow = above ? 6.123233995736766e-17 : 0;
+    const double factor = above ? -2 : 1;
+    const Pair d = FastTwoSum(base, factor * s.hi);
+    // The low part within 2^-16 of the high one, left unnormalized for the
+    // rounding test.
+    const double low = (d.lo + baseLow) + factor * lo;
+    return {d.hi, low, d.hi * kAsinError, 1};
 }
 
-// sqrt(h) as a pair: the root rounded, and the first Newton correction.
-Pair Sqrt(double h) {
-    const double s = std::sqrt(h);
-    if (s == 0) return {s, 0};
-    const Pair p = TwoProduct(s, s);
-    return FastTwoSum(s, ((h - p.hi) - p.lo) / (2 * s));
+Approximation LogApproximation(double x) {
+    const Pair y = LogOf(x);
+    const double size = y.hi < 0 ? -y.hi : y.hi;
+    return {y.hi, y.lo, size * kLogError, 1};
 }
 
-// pi/2 and ln 2 as sums of doubles, each the nearest to what the ones
-// before leave over.
-constexpr double kHalfPi1 = 1.5707963267948966;
-constexpr double kHalfPi2 = 6.123233995736766e-17;
-constexpr double kHalfPi3 = -1.4973849048591698e-33;
-constexpr double kHalfPi4 = 5.562271104316826e-50;
-constexpr double kLn2_1 = 0.6931471805599453;
-constexpr double kLn2_2 = 2.3190468138462996e-17;
-constexpr double kLn2_3 = 5.707708438416212e-34;
+Approximation ExpApproximation(double x) {
+    if (!(x <= 707 && x >= -707)) return {0, 0, kInf, 1};
+    const Scaled y = ExpOf(x, 0);
+    return {y.value.hi, y.value.lo, y.value.hi * kExpError, y.scale};
+}
 
-constexpr Pair kHalfPi = {kHalfPi1, kHalfPi2};
+// base^exponent = exp(exponent log base): the logarithm's relative error
+// becomes an absolute error of |t| 2^-68 in t = exponent log base, which
+// the exponential turns into a relative one, besides its own.
+Approximation PowApproximation(double base, double exponent) {
+    const Pair l = LogOf(base);
+    const Pair p = TwoProduct(exponent, l.hi);
+    if (!(p.hi <= 707 && p.hi >= -707)) return {0, 0, kInf, 1};
+    // The exponential takes its argument's low part unnormalized.
+    const Scaled y = ExpOf(p.hi, p.lo + exponent * l.lo);
+    const double size = p.hi < 0 ? -p.hi : p.hi;
+    return {y.value.hi, y.value.lo, y.value.hi * (kExpError + size * kLogError + kTwoTo(-100)), y.scale};
+}
+
+}  // namespace fast
+
+namespace {
 
 // Below this the first term of each series (x, or 1 + x) already rounds to
 // the result.
 constexpr double kTiny = 1.0 / 67108864;  // 2^-26
 
-// Beyond this the multiple of pi/2 no longer fits the exact products of the
-// reduction.
-constexpr double kLargestReduced = 1e6;
-
-// The series below are summed from their last term to their first (Horner);
-// the later terms, whose share of the result is under 2^-56, in plain
-// doubles, the leading ones in pairs, with coefficients as pairs.
-struct SeriesCoefficients {
-    Pair sine[16];       // (-1)^n / (2n + 1)!
-    Pair cosine[16];     // (-1)^n / (2n)!
-    Pair exponential[26];  // 1 / n!
-    Pair oddReciprocal[23];  // 1 / (2n + 1)
-    SeriesCoefficients() : sine(), cosine(), exponential(), oddReciprocal() {
-        Pair factorial = {1, 0};  // 1/n!, n = 0, 1, ...
-        for (int n = 0; n < 32; ++n) {
-            if (n > 0) factorial = Div(factorial, static_cast<double>(n));
-            if (n < 26) exponential[n] = factorial;
-            const Pair signed_ = (n / 2) % 2 == 0 ? factorial : Negate(factorial);
-            if (n % 2 == 0) cosine[n / 2] = signed_;
-            else sine[n / 2] = signed_;
-        }
-        for (int n = 0; n < 23; ++n) oddReciprocal[n] = Div(Pair{1, 0}, 2.0 * n + 1);
-    }
-};
-
-const SeriesCoefficients& Coefficients() {
-    static const SeriesCoefficients coefficients;
-    return coefficients;
-}
-
-// Sum of c[n] x^n for n = 0..allTerms - 1, the terms from pairTerms on in
-// doubles.
-Pair Polynomial(const Pair* c, Pair x, int pairTerms, int allTerms) {
-    double t = c[allTerms - 1].hi;
-    for (int n = allTerms - 2; n >= pairTerms; --n) t = c[n].hi + x.hi * t;
-    Pair a = {t, 0};
-    for (int n = pairTerms - 1; n >= 0; --n) a = Add(c[n], Mul(a, x));
-    return a;
-}
-
-// sin(r) for |r| <= pi/4 + a little: r + r^3 (-1/3! + r^2 (1/5! - ...)).
-Pair SinSeries(Pair r, int pairTerms, int allTerms) {
-    const Pair r2 = Mul(r, r);
-    const Pair p = Polynomial(Coefficients().sine + 1, r2, pairTerms, allTerms);
-    return Add(r, Mul(Mul(p, r2), r));
-}
-
-// cos(r) for |r| <= pi/4 + a little: 1 + r^2 (-1/2! + r^2 (1/4! - ...)).
-Pair CosSeries(Pair r, int pairTerms, int allTerms) {
-    const Pair r2 = Mul(r, r);
-    const Pair p = Polynomial(Coefficients().cosine + 1, r2, pairTerms, allTerms);
-    return Add(Pair{1, 0}, Mul(p, r2));
-}
-
-// exp(r) for |r| <= ln2/2 + a little: 1 + r (1 + r (1/2! + r (1/3! + ...))).
-Pair ExpSeries(Pair r) {
-    const Pair p = Polynomial(Coefficients().exponential + 1, r, 14, 25);
-    return Add(Pair{1, 0}, Mul(p, r));
-}
-
-// log x for finite x > 0, as a pair: x = 2^e m with sqrt(1/2) <= m < sqrt(2),
-// log m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...) with s = (m - 1)/(m + 1).
-Pair LogPair(double x) {
-    int e = 0;
-    double m = std::frexp(x, &e);  // x = m 2^e, 1/2 <= m < 1
-    if (m < 0.70710678118654752) {
-        m *= 2;
-        --e;
-    }
-    // m - 1 is exact for m in [1/2, 2].
-    const Pair s = Div(Pair{m - 1, 0}, TwoSum(m, 1));
-    const Pair s2 = Mul(s, s);
-    const Pair a = Polynomial(Coefficients().oddReciprocal, s2, 11, 23);
-    const Pair logM = Mul(Mul(a, s), 2.0);
-    if (e == 0) return logM;
-    const double k = e;
-    Pair sum = Add(TwoProduct(k, kLn2_1), TwoProduct(k, kLn2_2));
-    sum = Add(sum, Pair{k * kLn2_3, 0});
-    return Add(sum, logM);
-}
-
-// exp(x) for the pair x, rounded to a double, subnormal results included.
-double ExpOf(Pair x) {
-    if (std::isnan(x.hi)) return x.hi;
-    if (x.hi > 710) return std::numeric_limits<double>::infinity();
-    if (x.hi < -746) return 0;
-    // x = k ln2 + r, |r| <= ln2/2 + a little.
-    const double k = std::nearbyint(x.hi / kLn2_1);
-    Pair r = Add(x, Negate(TwoProduct(k, kLn2_1)));
-    r = Add(r, Negate(TwoProduct(k, kLn2_2)));
-    r = Add(r, Pair{-(k * kLn2_3), 0});
-    const Pair e = ExpSeries(r);
-    const int scale = static_cast<int>(k);
-    // e >= 0.7, so 2^scale e is normal down to scale -1021, where the
-    // scaling is exact and e.hi already the rounded result.
-    if (scale >= -1021) return std::ldexp(e.hi, scale);
-    // A subnormal result: round e 2^(scale + 1074) to an integer, the count
-    // of the smallest subnormals.
-    const Pair q = TwoSum(std::ldexp(e.hi, scale + 1074), std::ldexp(e.lo, scale + 1074));
-    double n = std::nearbyint(q.hi);
-    const double d = (q.hi - n) + q.lo;
-    if (d > 0.5) n += 1;
-    if (d < -0.5) n -= 1;
-    return std::ldexp(n, -1074);
-}
-
-// Rounds a pair to a double: the pairs here are kept normalized.
-double Round(Pair a) { return a.hi + a.lo; }
-
-// asin z for the pair 0 <= z <= 1/2 (z.hi > 0): a first estimate y0 from the
-// series in doubles, then one Newton step on sin y = z with sin y0 in pairs,
-// which leaves an error of order y0's error squared.
-Pair AsinOfSmall(Pair z) {
-    // asin z = z (1 + c1 z^2 + c2 z^4 + ...), c_n = c_(n-1) (2n-1)^2 / (2n (2n+1))
-    struct Coefficients {
-        double c[25];
-        Coefficients() : c() {
-            c[0] = 1;
-            for (int n = 1; n < 25; ++n) c[n] = c[n - 1] * ((2.0 * n - 1) * (2.0 * n - 1)) / ((2.0 * n) * (2.0 * n + 1));
-        }
-    };
-    static const Coefficients series;
-    // Smaller arguments need fewer terms: the series in doubles to where
-    // its terms fall under 2^-56 of z, sin y0 to 2^-112 of it, with the
-    // terms under 2^-56 of it in doubles.
-    int asinTerms = 24, sinTerms = 12, sinPairTerms = 7;
-    if (z.hi <= 0.0625) {
-        asinTerms = 7, sinTerms = 8, sinPairTerms = 4;
-    } else if (z.hi <= 0.125) {
-        asinTerms = 9, sinTerms = 9, sinPairTerms = 5;
-    } else if (z.hi <= 0.25) {
-        asinTerms = 13, sinTerms = 10, sinPairTerms = 6;
-    }
-    const double z2 = z.hi * z.hi;
-    double p = series.c[asinTerms];
-    for (int n = asinTerms - 1; n >= 1; --n) p = series.c[n] + z2 * p;
-    const double y0 = z.hi + z.hi * (z2 * p);
-    const Pair s = SinSeries(Pair{y0, 0}, sinPairTerms, sinTerms);
-    const double c = std::sqrt((1 - s.hi) * (1 + s.hi));
-    // z.hi - s.hi is exact: the two are within a few ulps.
-    const double step = ((z.hi - s.hi) + (z.lo - s.lo)) / c;
-    return FastTwoSum(y0, step);
-}
-
 }  // namespace
+
 
 double Sin(double x) {
     const double magnitude = std::fabs(x);
     if (!(magnitude < std::numeric_limits<double>::infinity())) return x - x;  // NaN
     if (magnitude < kTiny) return x;
-    if (magnitude >= kLargestReduced) return std::sin(x);
-    // x - k pi/2: x - k kHalfPi1 is exact near the multiple; the rest is
-    // gathered with its rounding errors.
-    const double k = std::nearbyint(x / kHalfPi1);
-    Pair r = {x, 0};
-    if (k != 0) {
-        const Pair p1 = TwoProduct(k, kHalfPi1);
-        const Pair p2 = TwoProduct(k, kHalfPi2);
-        const Pair p3 = TwoProduct(k, kHalfPi3);
-        double s = x - p1.hi;
-        double e = 0;
-        for (double term : {-p1.lo, -p2.hi, -p2.lo, -p3.hi, -p3.lo, -(k * kHalfPi4)}) {
-            const Pair sum = TwoSum(s, term);
-            s = sum.hi;
-            e += sum.lo;
-        }
-        r = FastTwoSum(s, e);
-    }
-    const double quadrant = k - 4 * std::floor(k / 4);
-    // sin(x) = sin(r), cos(r), -sin(r), -cos(r) by the quadrant
-    const Pair y = (quadrant == 0 || quadrant == 2) ? SinSeries(r, 9, 15) : CosSeries(r, 9, 15);
-    const double result = Round(y);
-    return quadrant >= 2 ? -result : result;
+    double result;
+    if (fast::Decide(fast::SinApproximation(x), result)) return result;
+    if (slow::Sin(x, result)) return result;
+    return exact::Sin(x);
 }
 
 double Asin(double x) {
@@ -279,33 +305,42 @@ double Asin(double x) {
     if (!(magnitude <= 1)) return std::numeric_limits<double>::quiet_NaN();
     if (magnitude < kTiny) return x;
     double result;
-    if (magnitude <= 0.5) {
-        result = Round(AsinOfSmall(Pair{magnitude, 0}));
-    } else {
-        // asin x = pi/2 - 2 asin(sqrt((1 - x)/2)); 1 - x and the halving are
-        // exact.
-        const Pair z = Sqrt((1 - magnitude) / 2);
-        const Pair w = z.hi == 0 ? Pair{0, 0} : AsinOfSmall(z);
-        Pair y = Add(kHalfPi, Negate(Mul(w, 2.0)));
-        y = Add(y, Pair{kHalfPi3, 0});
-        result = Round(y);
+    if (!fast::Decide(fast::AsinApproximation(magnitude), result) && !slow::Asin(magnitude, result)) {
+        result = exact::Asin(magnitude);
     }
     return x < 0 ? -result : result;
 }
 
 double Log(double x) {
-    if (std::isnan(x)) return x;
-    if (x < 0) return std::numeric_limits<double>::quiet_NaN();
-    if (x == 0) return -std::numeric_limits<double>::infinity();
-    if (x == std::numeric_limits<double>::infinity()) return x;
-    return Round(LogPair(x));
+    if (!(x > 0 && x < std::numeric_limits<double>::infinity())) {
+        if (std::isnan(x)) return x;
+        if (x < 0) return std::numeric_limits<double>::quiet_NaN();
+        if (x == 0) return -std::numeric_limits<double>::infinity();
+        return x;  // +infinity
+    }
+    double result;
+    if (fast::Decide(fast::LogApproximation(x), result)) return result;
+    if (slow::Log(x, result)) return result;
+    return exact::Log(x);
 }
 
-double Exp(double x) { return ExpOf(Pair{x, 0}); }
+double Exp(double x) {
+    double result;
+    if (fast::Decide(fast::ExpApproximation(x), result)) return result;
+    if (slow::Exp(x, result)) return result;
+    return exact::Exp(x);
+}
 
 double Pow(double base, double exponent) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     if (exponent == 0 || base == 1) return 1;
+    // The common case first: a positive finite base, a finite exponent
+    // other than those with exact shortcuts below.
+    if (base > 0 && base < kInf && std::fabs(exponent) < kInf && exponent != 1 && exponent != 2 &&
+        exponent != 0.5 && exponent != -1) {
+        double result;
+        if (fast::Decide(fast::PowApproximation(base, exponent), result)) return result;
+    }
     if (std::isnan(base) || std::isnan(exponent)) return base + exponent;
     const bool integer = std::floor(exponent) == exponent;
     const bool odd = integer && std::fabs(exponent) < 9007199254740992.0 &&
@@ -333,17 +368,8 @@ double Pow(double base, double exponent) {
         result = std::sqrt(magnitude);
     } else if (exponent == -1) {
         result = 1 / magnitude;
-    } else {
-        const Pair l = LogPair(magnitude);
-        const double t = exponent * l.hi;
-        if (t > 710) {
-            result = kInf;
-        } else if (t < -746) {
-            result = 0;
-        } else {
-            const Pair p = TwoProduct(exponent, l.hi);
-            result = ExpOf(FastTwoSum(p.hi, p.lo + exponent * l.lo));
-        }
+    } else if (base > 0 || !fast::Decide(fast::PowApproximation(magnitude, exponent), result)) {
+        if (!slow::Pow(magnitude, exponent, result)) result = exact::Pow(magnitude, exponent);
     }
     return base < 0 && odd ? -result : result;
 }

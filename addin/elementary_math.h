@@ -1,10 +1,13 @@
 // The elementary functions every worksheet function reaches: one place to
-// change them for all targets at once. Sine, arcsine, logarithm, exponential
-// and power are computed here in plain double arithmetic, carrying about 100
-// bits through pairs of doubles, and rounded once at the end: each result is
-// the double nearest the exact value (ties to even), the same on every
-// target whatever its C library does. Square root and floor are exact in
-// IEEE arithmetic and come from the standard library directly.
+// change them for all targets at once. Sine (of any finite argument),
+// arcsine, logarithm, exponential and power are computed here in plain
+// double and integer arithmetic, each result the double nearest the exact
+// value (ties to even), the same on every target whatever its C library
+// does: a fast evaluation in doubles with a proven error bound gives the
+// result when that bound decides the rounding, else a path carrying about
+// 100 bits in pairs of doubles, and for the few results nearer still to a
+// tie, 256-bit fixed point. Square root and floor are exact in IEEE
+// arithmetic and come from the standard library directly.
 #pragma once
 
 namespace elementary {

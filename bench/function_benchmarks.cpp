@@ -1,6 +1,5 @@
-// Cost of the worksheet functions called directly: the ripple search of
-// GetVminIc (about ten candidates per volt of peak), text formatting, and a
-// plain double function for scale.
+// Cost of the worksheet functions called directly: text formatting and a
+// plain double function for scale (GetVminIc has rectifier_benchmarks).
 #include <benchmark/benchmark.h>
 
 #include "exports.h"
@@ -8,38 +7,6 @@
 namespace {
 
 void ReleaseResult(LPXLOPER12 record) { xlAutoFree12(record); }
-
-// 220 V mains with a small capacitor: some hundred candidates.
-void BM_GetVminIcSmallCapacitor(benchmark::State& state) {
-    for (auto _ : state) {
-        LPXLOPER12 const r = GetVminIc(220, 50, 10, 4.7, 1);
-        benchmark::DoNotOptimize(r);
-        ReleaseResult(r);
-    }
-}
-BENCHMARK(BM_GetVminIcSmallCapacitor);
-
-// A capacitor too small for any minimum: the search runs down to 0 V,
-// about 3100 candidates.
-void BM_GetVminIcWholeSearch(benchmark::State& state) {
-    for (auto _ : state) {
-        LPXLOPER12 const r = GetVminIc(220, 50, 1000, 1, 1);
-        benchmark::DoNotOptimize(r);
-        ReleaseResult(r);
-    }
-}
-BENCHMARK(BM_GetVminIcWholeSearch);
-
-// The bound of the search: a peak so high that the plain search would run
-// for many millions of candidates.
-void BM_GetVminIcBoundedSearch(benchmark::State& state) {
-    for (auto _ : state) {
-        LPXLOPER12 const r = GetVminIc(1e7, 50, 1e9, 1, 1);
-        benchmark::DoNotOptimize(r);
-        ReleaseResult(r);
-    }
-}
-BENCHMARK(BM_GetVminIcBoundedSearch)->Unit(benchmark::kMillisecond);
 
 void BM_LClpft(benchmark::State& state) {
     for (auto _ : state) {

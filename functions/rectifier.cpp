@@ -10,6 +10,7 @@
 #include "elementary_math.h"
 #include "exports.h"
 #include "results.h"
+#include "ripple_search.h"
 
 namespace {
 
@@ -28,26 +29,8 @@ double CrestToRiseTime(double f, uint16_t rec_mode) {
     return rec_mode != 0 ? quarter : quarter * 3;
 }
 
-// Time the rising half-cycle needs from its phase angle (asin(V / Vpk)) to
-// climb back to V.
-double RiseTimeOfAngle(double angle, double f) { return angle / 2 / f / kPi; }
-
 // Time the rising half-cycle needs from its start to climb back to V.
-double RiseTime(double V, double Vpk, double f) { return RiseTimeOfAngle(elementary::Asin(V / Vpk), f); }
-
-// Capacitance (F) that holds the minimum at V: the charge lost over the
-// discharge interval Tz + Ta, from the energy balance.
-double RequiredCapacitance(double P, double Tz, double Ta, double Vpk, double V) {
-    return (2 * P) * (Tz + Ta) / (Vpk * Vpk - V * V);
-}
-
-// Candidates the ripple-minimum search tries before it gives up. The plain
-// search steps 0.1 V down from the peak and would never end for peaks above
-// about 2^50 V (where the subtraction no longer lowers the candidate) and runs
-// for millions of steps at megavolt peaks; every search that ends within this
-// many candidates gives exactly the plain search's result, and one that has
-// not ended by then answers #VALUE!.
-constexpr long kMaxCandidates = 10000000;
+double RiseTime(double V, double Vpk, double f) { return ripple::RiseTimeOfAngle(elementary::Asin(V / Vpk), f); }
 
 const XCHAR kFoundFormat[] = XLSTR("\u0010Vmin=%.1fV Icrms=%.3fA");
 const XCHAR kTooSmallFormat[] = XLSTR("\u0010电容取值太小！");
@@ -58,7 +41,7 @@ double XLL_CALL GetCin(double Vin, double f, double P, double Vmin, uint16_t rec
     const double Vpk = PeakVoltage(Vin, rec_mode);
     const double Tz = CrestToRiseTime(f, rec_mode);
     const double Ta = RiseTime(Vmin, Vpk, f);
-    return RequiredCapacitance(P, Tz, Ta, Vpk, Vmin) * 1000000;
+    return ripple::RequiredCapacitance(P, Tz, Ta, Vpk, Vmin) * 1000000;
 }
 
 LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16_t rec_mode) {
@@ -73,49 +56,31 @@ LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16
 
     // The highest point of the 0.1 V grid below the peak (lowered by repeated
     // subtraction) at which the capacitor suffices; the peak itself is never
-    // a candidate, and a candidate of exactly 0 V still counts.
-    double V = Vpk;
-    double Ta = 0;
-    bool found = false;
-    for (long candidate = 0; candidate < kMaxCandidates; ++candidate) {
-        const double previous = V;
-        V = V - 0.1;
-        if (V < 0) {
-            return SetTextResult(result, FormatCountedText(kTooSmallFormat));
-        }
-        if (candidate > 0 && V == previous) {
-            // The subtraction no longer lowers the candidate and the one
-            // before it failed, so every later one fails alike: the search
-            // would not end within the bound either.
-            break;
-        }
-        // Every step after the arcsine only grows with it, so a lower bound
-        // of the arcsine gives a lower bound of the required capacitance:
-        // when even that exceeds Cf, the exact value does too and the
-        // candidate fails without the exact arcsine.
-        if (Cf < RequiredCapacitance(P, Tz, RiseTimeOfAngle(elementary::AsinLowerBound(V / Vpk), f), Vpk, V)) {
-            continue;
-        }
-        Ta = RiseTime(V, Vpk, f);
-        if (!(Cf < RequiredCapacitance(P, Tz, Ta, Vpk, V))) {
-            found = true;
-            break;
-        }
+    // a candidate, and a candidate of exactly 0 V still counts. Only a peak
+    // above 2^50 V, where the subtraction no longer lowers the candidate,
+    // makes a search that never ends: #VALUE!.
+    const ripple::Minimum minimum = ripple::FindMinimum({Vpk, f, P, Tz, Cf});
+    if (minimum.outcome == ripple::Outcome::TooSmall) {
+        return SetTextResult(result, FormatCountedText(kTooSmallFormat));
     }
-    if (!found) {
+    if (minimum.outcome == ripple::Outcome::Endless) {
         return SetValueError(result);
     }
+    const double V = minimum.V;
+    const double Ta = ripple::RiseTimeOfAngle(minimum.angle, f);
 
     // Squared capacitor current integrated over one ripple period, over Cf²:
     // the charging interval from the phase asin(V / Vpk) to the crest, whose
     // end terms are the sines of twice the crest angle (sin(pi) with the
     // shared pi, not an exact zero) and of twice the starting angle, then the
     // discharge interval at the constant load current.
+    // sin(pi) with the shared pi, about -6.98e-15, the same on every call.
+    static const double kSinPi = elementary::Sin(kPi);
     const double w = 2 * kPi * f;
     const double A = elementary::Pow(Vpk * w, 2.0);
     double S = A * (1 / (k * f) - Tz - Ta) / 2;
-    S = S + elementary::Sin(kPi) * A / w / 4;
-    S = S - elementary::Sin(2 * elementary::Asin(V / Vpk)) * A / w / 4;
+    S = S + kSinPi * A / w / 4;
+    S = S - elementary::Sin(2 * minimum.angle) * A / w / 4;
     S = S + (Vpk - V) * (Vpk - V) / (Tz + Ta);
     const double Icrms = std::sqrt(S * f * k) * Cf;
     return SetTextResult(result, FormatCountedText(kFoundFormat, V, Icrms));

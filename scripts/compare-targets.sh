@@ -16,8 +16,9 @@ count=${1:-2000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# name, then each argument: LO:HI a uniform double, s a selector (0 or 1),
-# zLO:HI zero or a uniform double, iLO:HI an integer.
+# name (and after a space a label of its own), then each argument: LO:HI a
+# uniform double, s a selector (0 or 1), zLO:HI zero or a uniform double,
+# iLO:HI an integer, eLO:HI ten to a uniform power.
 awk -v count="$count" 'BEGIN {
     srand(20240601)
     ranges["Apermm2ToCmils"] = "0.1:20"
@@ -55,21 +56,27 @@ awk -v count="$count" 'BEGIN {
     ranges["STA"] = "0.1:100 0.1:100"
     ranges["STB"] = "0.1:100 0.1:100 i0:360"
     ranges["SQ"] = "0.1:100 0.1:100 0:360"
+    # Angles of ten million degrees and far beyond: sines of arguments past
+    # a million radians, reduced through the bits of 2/pi.
+    ranges["STB large"] = "0.1:100 0.1:100 e7:300"
+    ranges["SQ large"] = "0.1:100 0.1:100 e7:300"
     ranges["DofC"] = "0.01:1000"
     ranges["ResistorParallel"] = "1:1000 1:1000 1:1000 1:1000"
     for (name in ranges) {
         n = split(ranges[name], args, " ")
+        split(name, label, " ")
         for (k = 0; k < count; ++k) {
-            line = name "("
+            line = label[1] "("
             for (a = 1; a <= n; ++a) {
                 arg = args[a]
                 if (arg == "s") { value = int(rand() * 2) }
                 else {
                     kind = substr(arg, 1, 1)
-                    if (kind == "z" || kind == "i") arg = substr(arg, 2)
+                    if (kind == "z" || kind == "i" || kind == "e") arg = substr(arg, 2)
                     split(arg, range, ":")
                     value = range[1] + (range[2] - range[1]) * rand()
                     if (kind == "i") value = int(value)
+                    else if (kind == "e") value = sprintf("%.17g", 10 ^ value)
                     else if (kind == "z" && rand() < 0.5) value = 0
                     else value = sprintf("%.17g", value)
                 }

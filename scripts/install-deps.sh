@@ -19,6 +19,7 @@ packages="
     libgtest-dev
     googletest
     libbenchmark-dev
+    libmpfr-dev
 "
 if [ "${1:-all}" != native ]; then
     packages="$packages

@@ -2,13 +2,17 @@
 // even) on every target: the expected values below are the exact results
 // rounded once, compared bit for bit, the sign of zero included.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "../elementary/hard_cases.h"
 #include "constants.h"
+#include "elementary_exact.h"
 #include "elementary_math.h"
 
 namespace {
@@ -22,17 +26,21 @@ bool SameDouble(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct Unary {
-    double x;
-    double expected;
-};
+// A double in hexadecimal, every bit shown.
+std::string Bits(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
+using hard_cases::Unary;
 
 void ExpectUnary(const char* name, double (*f)(double), const Unary* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const double got = f(cases[i].x);
         EXPECT_TRUE(SameDouble(got, cases[i].expected))
-            << name << "(" << testing::PrintToString(cases[i].x) << ") gave " << testing::PrintToString(got)
-            << ", expected " << testing::PrintToString(cases[i].expected);
+            << name << "(" << Bits(cases[i].x) << ") gave " << Bits(got)
+            << ", expected " << Bits(cases[i].expected);
     }
 }
 
@@ -205,8 +213,43 @@ TEST(ElementaryPow, IsCorrectlyRoundedAndExactWhereTheResultIsADouble) {
     for (const auto& c : cases) {
         const double got = elementary::Pow(c.base, c.exponent);
         EXPECT_TRUE(SameDouble(got, c.expected))
-            << "Pow(" << testing::PrintToString(c.base) << ", " << testing::PrintToString(c.exponent) << ") gave "
-            << testing::PrintToString(got) << ", expected " << testing::PrintToString(c.expected);
+            << "Pow(" << Bits(c.base) << ", " << Bits(c.exponent) << ") gave "
+            << Bits(got) << ", expected " << Bits(c.expected);
+    }
+}
+
+TEST(ElementaryFunctions, AreCorrectlyRoundedNextToTies) {
+    ExpectUnary("Exp", elementary::Exp, hard_cases::kExp, std::size(hard_cases::kExp));
+    ExpectUnary("Log", elementary::Log, hard_cases::kLog, std::size(hard_cases::kLog));
+    ExpectUnary("Sin", elementary::Sin, hard_cases::kSin, std::size(hard_cases::kSin));
+    ExpectUnary("Asin", elementary::Asin, hard_cases::kAsin, std::size(hard_cases::kAsin));
+    for (const auto& c : hard_cases::kPow) {
+        const double got = elementary::Pow(c.x, c.y);
+        EXPECT_TRUE(SameDouble(got, c.expected))
+            << "Pow(" << Bits(c.x) << ", " << Bits(c.y) << ") gave "
+            << Bits(got) << ", expected " << Bits(c.expected);
+    }
+}
+
+// Beyond a million radians the reduction uses the bits of 2/pi: the same
+// bits on every target, as STB and SQ give for angles of millions of
+// degrees and more.
+TEST(ElementarySin, IsCorrectlyRoundedForArgumentsOfAnySize) {
+    ExpectUnary("Sin", elementary::Sin, hard_cases::kSinLarge, std::size(hard_cases::kSinLarge));
+}
+
+// The last stage on its own, which random arguments almost never reach:
+// the same hard cases through the fixed-point evaluation.
+TEST(ElementaryExactStage, IsCorrectlyRoundedNextToTies) {
+    ExpectUnary("exact::Exp", elementary::exact::Exp, hard_cases::kExp, std::size(hard_cases::kExp));
+    ExpectUnary("exact::Log", elementary::exact::Log, hard_cases::kLog, std::size(hard_cases::kLog));
+    ExpectUnary("exact::Sin", elementary::exact::Sin, hard_cases::kSin, std::size(hard_cases::kSin));
+    ExpectUnary("exact::Sin", elementary::exact::Sin, hard_cases::kSinLarge, std::size(hard_cases::kSinLarge));
+    ExpectUnary("exact::Asin", elementary::exact::Asin, hard_cases::kAsin, std::size(hard_cases::kAsin));
+    for (const auto& c : hard_cases::kPow) {
+        if (c.x < 0) continue;  // the sign is the caller's
+        EXPECT_TRUE(SameDouble(elementary::exact::Pow(c.x, c.y), c.expected))
+            << "exact::Pow(" << Bits(c.x) << ", " << Bits(c.y) << ")";
     }
 }
 

@@ -97,15 +97,22 @@ TEST(RectifierRipple, RefusesNonPositiveArguments) {
     }
 }
 
-// The search tries at most ten million candidates. A 1e-6 uF capacitor at
-// 1 MW holds none, so the plain search would run down past 0 V: peaks of
-// 999999.97 V and 1000000.04 V go negative at the 10,000,000th and the
-// 10,000,001st subtraction. Above about 2^50 V the subtraction no longer
-// lowers the candidate at all.
-TEST(RectifierRipple, BoundsTheSearch) {
+// Every search that ends gives its result, however many candidates it
+// passes; only where the subtraction of 0.1 no longer lowers the candidate
+// (peaks above 2^50 V) does a failing search never end, which is #VALUE!.
+// A 1e-6 uF capacitor at 1 MW holds no candidate of a peak of 1e6 V, so the
+// search runs down past 0 V after ten million candidates.
+TEST(RectifierRipple, GivesTheResultWhereverTheSearchEnds) {
+    // Vpk = 2^50 V exactly, and 2^50 + 0.25 V.
+    constexpr double kVinPeak2To50 = 796251702151786.1;
+    constexpr double kVinPeakAbove2To50 = 796251702151786.2;
     const RippleCase cases[] = {
-        {"negative at the last allowed step", 707214.55, 50, 1e6, 1e-6, 1, Text(kTooSmall)},
-        {"negative one step beyond", 707214.6, 50, 1e6, 1e-6, 1, ValueError()},
+        {"below 0 V after ten million candidates", 707214.6, 50, 1e6, 1e-6, 1, Text(kTooSmall)},
+        {"6.5 million candidates down", 1e7, 50, 1e9, 1, 1, Text(u"Vmin=13486391.4V Icrms=251.348A")},
+        {"peak 2^50 V, 72 candidates down", kVinPeak2To50, 50, 1e6, 1e-6, 1,
+         Text(u"Vmin=1125899906842615.0V Icrms=0.002A")},
+        {"peak 2^50 V, below 0 V after 1.1e16 candidates", kVinPeak2To50, 50, 1e6, 1e-30, 1, Text(kTooSmall)},
+        {"peak above 2^50 V, candidate no longer falls", kVinPeakAbove2To50, 50, 1e6, 1e-6, 1, ValueError()},
         {"candidate no longer falls", 1e100, 50, 10, 4.7, 1, ValueError()},
         {"a peak of 1.4e14 V, held at once", 1e14, 50, 10, 4.7, 1,
          Text(u"Vmin=141399999999998.5V Icrms=965.181A")},
