@@ -41,16 +41,3 @@ if(VOLTARYX_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
-
-# TEMPORARY, until the substitute host calls each procedure through a
-# pointer of the procedure's own type: it now calls every one through one
-# wide pointer type, which -fsanitize=function rightly reports at the first
-# call. Only that caller is exempt; remove this once the host's calls are
-# well-defined.
-function(voltaryx_temporary_sanitizer_exemptions)
-  if(VOLTARYX_CLANG_SANITIZERS MATCHES "function")
-    set_source_files_properties("${CMAKE_SOURCE_DIR}/substitute_host/native_call_sysv.cpp"
-      DIRECTORY "${CMAKE_SOURCE_DIR}/substitute_host"
-      PROPERTIES COMPILE_OPTIONS "-fno-sanitize=function")
-  endif()
-endfunction()

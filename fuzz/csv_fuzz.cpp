@@ -45,25 +45,10 @@ bool SameCells(const std::vector<SheetCell>& a, const std::vector<SheetCell>& b)
     return true;
 }
 
-// UTF-8 that spells a surrogate (ED A0..BF) or a character in too many
-// bytes (C0, C1, E0 80..9F, F0 80..8F): malformed, yet read as a character.
-bool SpellsMalformedCharacter(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (b == 0xC0 || b == 0xC1 || (b == 0xED && next >= 0xA0) || (b == 0xE0 && next >= 0x80 && next < 0xA0) ||
-            (b == 0xF0 && next >= 0x80 && next < 0x90)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (fuzzing::Without("malformed-utf8") && SpellsMalformedCharacter(text)) return 0;
     std::vector<SheetCell> cells;
     std::string error;
     const bool ok = voltaryx::ReadSheetCsv(text, cells, error);

@@ -40,8 +40,7 @@ private:
 // VOLTARYX_FUZZ_WITHOUT lists them, comma-separated: "unfilled" (host
 // answers of success with nothing filled), "other-kind" (host answers of
 // another kind than asked), "lying-text-count" (texts whose count exceeds
-// their characters), "malformed-utf8" (CSV spelling surrogates or overlong
-// forms).
+// their characters).
 inline bool Without(const char* name) {
     const char* list = std::getenv("VOLTARYX_FUZZ_WITHOUT");
     if (list == nullptr) return false;

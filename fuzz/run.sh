@@ -16,7 +16,7 @@ targets=(formula csv functions parallel lifecycle)
 # TEMPORARY: inputs that show faults already reported, left out until the
 # fixes land (see fuzz_input.h for what each name leaves out). Set
 # VOLTARYX_FUZZ_WITHOUT= (empty) to fuzz with them.
-export VOLTARYX_FUZZ_WITHOUT=${VOLTARYX_FUZZ_WITHOUT-unfilled,other-kind,lying-text-count,malformed-utf8}
+export VOLTARYX_FUZZ_WITHOUT=${VOLTARYX_FUZZ_WITHOUT-unfilled,other-kind,lying-text-count}
 
 findings="$build/fuzz/findings"
 mkdir -p "$findings"

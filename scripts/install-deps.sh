@@ -33,6 +33,7 @@ if [ "${1:-all}" != native ]; then
     libclang-rt-14-dev
     fp-compiler
     fp-units-misc
+    fp-units-fcl
     python3-pil
     fonts-wqy-zenhei
     python3-chm

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "host.h"
+#include "arguments.h"
 
 namespace vhost {
 
@@ -38,30 +38,43 @@ std::optional<double> ParseNumberText(const std::u16string& text) {
 
 double RoundHalfAway(double x) { return std::round(x); }
 
-Value ToDoubleArgument(const Value& value) {
+bool NumberArgument(const Value& value, double& number, int32_t& error) {
     switch (value.kind) {
         case Kind::Number:
-            return value;
+            number = value.number;
+            return true;
         case Kind::Boolean:
-            return Value::Number(value.boolean ? 1 : 0);
+            number = value.boolean ? 1 : 0;
+            return true;
         case Kind::Text: {
-            const auto number = ParseNumberText(value.text);
-            return number ? Value::Number(*number) : Value::Error(xlerrValue);
+            const auto parsed = ParseNumberText(value.text);
+            if (!parsed) break;
+            number = *parsed;
+            return true;
         }
         case Kind::Error:
-            return value;
+            error = value.error;
+            return false;
         case Kind::Missing:
         case Kind::Empty:
-            return Value::Number(0);
+            number = 0;
+            return true;
         case Kind::Array:
             // A single cell shows the array's first element.
-            if (value.elements.empty()) return Value::Error(xlerrValue);
-            return ToDoubleArgument(value.elements[0]);
+            if (value.elements.empty()) break;
+            return NumberArgument(value.elements[0], number, error);
         case Kind::Reference:
             // References are resolved to their cells' values before this.
-            return Value::Error(xlerrValue);
+            break;
     }
-    return Value::Error(xlerrValue);
+    error = xlerrValue;
+    return false;
+}
+
+Value ToDoubleArgument(const Value& value) {
+    double number = 0;
+    int32_t error = 0;
+    return NumberArgument(value, number, error) ? Value::Number(number) : Value::Error(error);
 }
 
 }  // namespace vhost

@@ -1,13 +1,17 @@
+// The host as the add-in's caller: loading the module, its lifecycle
+// callbacks, and calls of its registered functions by type text.
 #include "host.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <new>
 
+#include "arguments.h"
 #include "conversions.h"
+#include "excel_fpu_setting.h"
 #include "host_entry.h"
+#include "host_state.h"
 #include "module_loader.h"
-#include "native_call.h"
 #include "text.h"
 
 namespace vhost {
@@ -21,271 +25,397 @@ using LifecycleProcedure = int(XLL_CALL*)();
 using RecordProcedure = LPXLOPER12(XLL_CALL*)(LPXLOPER12);
 using SetterProcedure = void(XLL_CALL*)(MdCallBack12Proc);
 
-}  // namespace
+const Value kMissing = Value::Missing();
 
-bool& Host::UncalculatedSeenOnThisThread() {
-    thread_local bool seen = false;
-    return seen;
-}
-
-Host::Host() { SetActiveHost(this); }
-
-Host::~Host() {
-    Unload();
-    SetActiveHost(nullptr);
-}
-
-bool Host::Load(const std::string& modulePath, std::string& error, bool useEntrySetter) {
-    Unload();
-    const std::string absolute = AbsolutePath(modulePath);
-    module_ = LoadModule(absolute, error);
-    if (module_ == nullptr) return false;
-    modulePath_ = Utf8ToUtf16(absolute);
-    if (useEntrySetter) {
-        // The setter is exported under its decorated name from 32-bit modules.
-        void* setter = FindExport(module_, "SetExcel12EntryPt");
-        if (setter == nullptr) setter = FindExport(module_, "_SetExcel12EntryPt@4");
-        if (setter != nullptr) reinterpret_cast<SetterProcedure>(setter)(&MdCallBack12);
+// What `f` answers, or `fallback` when memory runs out: no allocation
+// failure leaves the host.
+template <class T, class F>
+T Guarded(T fallback, F&& f) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return fallback;
     }
-    return true;
 }
 
-void Host::Unload() {
-    if (module_ == nullptr) return;
-    UnloadModule(module_);
-    module_ = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    registrations_.clear();
-}
-
-int Host::CallLifecycle(const char* exportName) {
-    void* procedure = FindExport(module_, exportName);
-    if (procedure == nullptr) return 0;
-    return reinterpret_cast<LifecycleProcedure>(procedure)();
-}
-
-int Host::Open() { return CallLifecycle("xlAutoOpen"); }
-int Host::Close() { return CallLifecycle("xlAutoClose"); }
-int Host::Add() { return CallLifecycle("xlAutoAdd"); }
-int Host::Remove() { return CallLifecycle("xlAutoRemove"); }
-
-Value Host::CallWithRawRecord(const char* exportName, XLOPER12* record) {
-    void* procedure = FindExport(module_, exportName);
-    if (procedure == nullptr) return Value::Error(xlerrName);
-    LPXLOPER12 reply = reinterpret_cast<RecordProcedure>(procedure)(record);
-    // The lifecycle replies are the module's own records; nothing to free.
-    return reply == nullptr ? Value::Missing() : ReadRecord(*reply);
-}
-
-Value Host::RegisterOnDemand(const Value& name) {
-    RecordArena arena;
-    return CallWithRawRecord("xlAutoRegister12", arena.Make(name));
-}
-
-Value Host::ManagerInfo(const Value& action) {
-    RecordArena arena;
-    return CallWithRawRecord("xlAddInManagerInfo12", arena.Make(action));
-}
-
-const Registration* Host::FindRegistration(const std::u16string& functionText) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Registration& r : registrations_) {
-        if (SameNameIgnoringCase(r.functionText, functionText)) return &r;
-    }
-    return nullptr;
-}
-
-Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
-    Signature signature;
-    void* address = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Registration& r : registrations_) {
-            if (r.macroType != u"2" && SameNameIgnoringCase(r.functionText, functionText)) {
-                signature = r.signature;
-                address = r.address;
-                break;
-            }
-        }
-    }
-    if (address == nullptr) return Value::Error(xlerrName);
-    if (arguments.size() > signature.arguments.size()) return Value::Error(xlerrValue);
-    // A function that met uncalculated cells answers null; Excel calculates
-    // them and calls again. Calculating makes every cell calculated, so one
-    // repetition suffices.
-    bool retry = false;
-    Value value = CallOnce(signature, address, arguments, retry);
-    if (retry) {
-        CalculateCells();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++accounts_.recalculations;
-        }
-        value = CallOnce(signature, address, arguments, retry);
-        if (retry) value = Value::Error(xlerrNum);
-    }
-    return value;
-}
-
-Value Host::CallOnce(const Signature& signature, void* address, const std::vector<Value>& arguments,
-                     bool& retry) {
-    retry = false;
-    RecordArena arena;
-    std::vector<NativeArgument> native;
-    for (size_t i = 0; i < signature.arguments.size(); ++i) {
-        Value given = i < arguments.size() ? arguments[i] : Value::Missing();
-        if (given.kind == Kind::Reference && signature.arguments[i] != Letter::Record) {
-            // Excel passes the value of a one-cell reference to B and H
-            // arguments, calculating the cell first.
-            given = Dereference(given);
-            if (given.kind == Kind::Error) return given;
-            if (given.kind == Kind::Array) return Value::Error(xlerrValue);
-        }
-        switch (signature.arguments[i]) {
-            case Letter::Double: {
-                const Value d = ToDoubleArgument(given);
-                if (d.kind == Kind::Error) return d;
-                native.push_back(DoubleArgument(d.number));
-                break;
-            }
-            case Letter::Unsigned16: {
-                const Value d = ToDoubleArgument(given);
-                if (d.kind == Kind::Error) return d;
-                const double n = RoundHalfAway(d.number);
-                if (!(n >= 0 && n <= 65535)) return Value::Error(xlerrNum);
-                native.push_back(IntegerArgument(static_cast<uint64_t>(n)));
-                break;
-            }
-            case Letter::Record:
-                native.push_back(PointerArgument(arena.Make(given)));
-                break;
-            case Letter::WritableText: {
-                XCHAR* buffer = arena.Text(kWritableTextCharacters);
-                if (given.kind == Kind::Text) {
-                    const size_t n = std::min(given.text.size(), kWritableTextCharacters - 1);
-                    for (size_t k = 0; k < n; ++k) buffer[k] = static_cast<XCHAR>(given.text[k]);
-                }
-                native.push_back(PointerArgument(buffer));
-                break;
-            }
-        }
-    }
-
-    UncalculatedSeenOnThisThread() = false;
-    NativeResult result;
-    const bool floating = signature.result == Letter::Double;
-    if (!CallNative(address, floating, native.data(), native.size(), result)) return Value::Error(xlerrValue);
-    switch (signature.result) {
-        case Letter::Double:
-            return Value::Number(result.number);
-        case Letter::Record:
-            if (result.pointer == nullptr && UncalculatedSeenOnThisThread()) {
-                retry = true;
-                return Value::Empty();
-            }
-            return TakeResult(static_cast<LPXLOPER12>(result.pointer));
-        case Letter::WritableText: {
-            const auto* text = static_cast<const XCHAR*>(result.pointer);
-            if (text == nullptr) return Value::Error(xlerrValue);
-            size_t n = 0;
-            while (n < kWritableTextCharacters - 1 && text[n] != 0) ++n;
-            return Value::Text(FromXchars(text, n));
-        }
-        case Letter::Unsigned16:
-            break;
-    }
-    return Value::Error(xlerrValue);
-}
-
-Value Host::RunCommand(const std::u16string& functionText) {
-    void* address = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Registration& r : registrations_) {
-            if (r.macroType == u"2" && SameNameIgnoringCase(r.functionText, functionText) &&
-                r.typeText == u"F%F%") {
-                address = r.address;
-            }
-        }
-    }
-    if (address == nullptr) return Value::Error(xlerrName);
-    XCHAR buffer[kWritableTextCharacters] = {0};
-    NativeArgument argument = PointerArgument(buffer);
-    NativeResult result;
-    CallNative(address, false, &argument, 1, result);
-    const auto* text = static_cast<const XCHAR*>(result.pointer);
+Value WritableTextResult(const XCHAR* text) {
     if (text == nullptr) return Value::Error(xlerrValue);
     size_t n = 0;
     while (n < kWritableTextCharacters - 1 && text[n] != 0) ++n;
     return Value::Text(FromXchars(text, n));
 }
 
-Value Host::TakeResult(LPXLOPER12 record) {
-    if (record == nullptr) return Value::Error(xlerrNum);
-    Value value = ReadRecord(*record);
-    if (record->xltype & xlbitDLLFree) {
-        // Excel copies the value, then hands the record straight back.
-        void* release = FindExport(module_, "xlAutoFree12");
-        if (release != nullptr) {
-            reinterpret_cast<void(XLL_CALL*)(LPXLOPER12)>(release)(record);
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++accounts_.resultsReleased;
+}  // namespace
+
+bool& UncalculatedSeenOnThisThread() {
+    thread_local bool seen = false;
+    return seen;
+}
+
+Host::Host() : impl_(std::make_unique<Impl>()) { impl_->active = ClaimActiveHost(this); }
+
+Host::~Host() {
+    Unload();
+    ReleaseActiveHost(this);
+}
+
+bool Host::Active() const { return impl_->active; }
+bool Host::Loaded() const { return impl_->module != nullptr; }
+const std::u16string& Host::ModulePath() const { return impl_->modulePath; }
+
+bool Host::Load(const std::string& modulePath, std::string& error, bool useEntrySetter) {
+    return Guarded(false, [&] { return impl_->Load(modulePath, error, useEntrySetter); });
+}
+
+bool Host::Impl::Load(const std::string& path, std::string& error, bool useEntrySetter) {
+    if (!active) {
+        error = "another substitute host is already active in this process";
+        return false;
+    }
+    Unload();
+    const std::string absolute = AbsolutePath(path);
+    void* loaded = LoadModule(absolute, error);
+    if (loaded == nullptr) return false;
+    module = loaded;
+    modulePath = Utf8ToUtf16(absolute);
+    release = reinterpret_cast<void(XLL_CALL*)(LPXLOPER12)>(FindExport(module, "xlAutoFree12"));
+    if (useEntrySetter) {
+        // The setter is exported under its decorated name from 32-bit modules.
+        void* setter = FindExport(module, "SetExcel12EntryPt");
+        if (setter == nullptr) setter = FindExport(module, "_SetExcel12EntryPt@4");
+        if (setter != nullptr) reinterpret_cast<SetterProcedure>(setter)(&MdCallBack12);
+    }
+    return true;
+}
+
+void Host::Unload() { impl_->Unload(); }
+
+void Host::Impl::Unload() {
+    if (module == nullptr) return;
+    registry.Clear();
+    release = nullptr;
+    UnloadModule(module);
+    module = nullptr;
+}
+
+int Host::Impl::CallLifecycle(const char* exportName) {
+    void* procedure = FindExport(module, exportName);
+    if (procedure == nullptr) return 0;
+    std::lock_guard<MainThreadTurn> turn(mainThread);
+    return reinterpret_cast<LifecycleProcedure>(procedure)();
+}
+
+int Host::Open() { return impl_->CallLifecycle("xlAutoOpen"); }
+int Host::Close() { return impl_->CallLifecycle("xlAutoClose"); }
+int Host::Add() { return impl_->CallLifecycle("xlAutoAdd"); }
+int Host::Remove() { return impl_->CallLifecycle("xlAutoRemove"); }
+
+Value Host::Impl::CallWithRawRecord(const char* exportName, XLOPER12* record) {
+    void* procedure = FindExport(module, exportName);
+    if (procedure == nullptr) return Value::Error(xlerrName);
+    LPXLOPER12 reply = nullptr;
+    {
+        std::lock_guard<MainThreadTurn> turn(mainThread);
+        reply = reinterpret_cast<RecordProcedure>(procedure)(record);
+    }
+    // The lifecycle replies are the module's own records; nothing to free.
+    try {
+        return reply == nullptr ? Value::Missing() : ReadRecord(*reply);
+    } catch (const std::bad_alloc&) {
+        return Value::Error(xlerrValue);
+    }
+}
+
+Value Host::CallWithRawRecord(const char* exportName, XLOPER12* record) {
+    return impl_->CallWithRawRecord(exportName, record);
+}
+
+Value Host::RegisterOnDemand(const Value& name) {
+    CallArena arena;
+    LPXLOPER12 record = arena.Make(name);
+    if (record == nullptr) return Value::Error(xlerrValue);
+    return impl_->CallWithRawRecord("xlAutoRegister12", record);
+}
+
+Value Host::ManagerInfo(const Value& action) {
+    CallArena arena;
+    LPXLOPER12 record = arena.Make(action);
+    if (record == nullptr) return Value::Error(xlerrValue);
+    return impl_->CallWithRawRecord("xlAddInManagerInfo12", record);
+}
+
+std::optional<Registration> Host::FindRegistration(const std::u16string& functionText) const {
+    const Entry* entry = impl_->registry.Find(functionText);
+    if (entry == nullptr) return std::nullopt;
+    return Guarded(std::optional<Registration>(), [&] { return std::optional<Registration>(entry->registration); });
+}
+
+Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
+    Value value;
+    try {
+        const Entry* entry = impl_->registry.Find(functionText);
+        if (entry == nullptr || entry->command) return Value::Error(xlerrName);
+        if (arguments.size() > entry->registration.signature.arguments.size()) return Value::Error(xlerrValue);
+        // A function that met uncalculated cells answers null; Excel
+        // calculates them and calls again. Calculating makes every cell
+        // calculated, so one repetition suffices.
+        if (!impl_->CallOnce(*entry, arguments, value)) {
+            impl_->sheet.CalculateAll();
+            impl_->accounts.Count(AccountBook::kRecalculation);
+            value = Value();
+            if (!impl_->CallOnce(*entry, arguments, value)) value = Value::Error(xlerrNum);
         }
+    } catch (const std::bad_alloc&) {
+        value = Value::Error(xlerrValue);
     }
     return value;
 }
 
+namespace {
+
+void SetError(Value& out, int32_t code) {
+    out.kind = Kind::Error;
+    out.error = code;
+}
+
+}  // namespace
+
+bool Host::Impl::ReferenceNumber(const Value& reference, double& number, int32_t& error) {
+    return NumberArgument(Resolve(reference, false), number, error);
+}
+
+bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out) {
+    CallArena arena;
+    Slot slots[kMaxCallArguments];
+    const std::vector<Letter>& letters = entry.registration.signature.arguments;
+    // The U arguments' records, taken at once.
+    LPXLOPER12 records = nullptr;
+    if (entry.recordArguments > 0) {
+        records = arena.Records(entry.recordArguments);
+        if (records == nullptr) {
+            SetError(out, xlerrValue);
+            return true;
+        }
+    }
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const Value& given = i < arguments.size() ? arguments[i] : kMissing;
+        Slot& slot = slots[i];
+        if (letters[i] == Letter::Record) {
+            slot.record = records++;
+            FillRecord(given, *slot.record, arena);
+            continue;
+        }
+        if (letters[i] == Letter::WritableText) {
+            slot.writableText = arena.Text(kWritableTextCharacters);
+            if (slot.writableText == nullptr) {
+                SetError(out, xlerrValue);
+                return true;
+            }
+            if (given.kind == Kind::Text) {
+                const size_t n = std::min(given.text.size(), kWritableTextCharacters - 1);
+                for (size_t k = 0; k < n; ++k) slot.writableText[k] = static_cast<XCHAR>(given.text[k]);
+            }
+            continue;
+        }
+        // Excel passes the value of a one-cell reference to B and H
+        // arguments, calculating the cell first.
+        double number = 0;
+        int32_t error = 0;
+        const bool converted = given.kind == Kind::Reference ? ReferenceNumber(given, number, error)
+                                                             : NumberArgument(given, number, error);
+        if (!converted) {
+            SetError(out, error);
+            return true;
+        }
+        if (letters[i] == Letter::Double) {
+            slot.number = number;
+        } else {
+            const double n = RoundHalfAway(number);
+            if (!(n >= 0 && n <= 65535)) {
+                SetError(out, xlerrNum);
+                return true;
+            }
+            slot.integer = static_cast<uint16_t>(n);
+        }
+    }
+
+    const bool recordResult = entry.registration.signature.result == Letter::Record;
+    if (recordResult) UncalculatedSeenOnThisThread() = false;
+    const Outcome outcome = Invoke(entry, slots, true);
+    switch (entry.registration.signature.result) {
+        case Letter::Double:
+            out.kind = Kind::Number;
+            out.number = outcome.number;
+            return true;
+        case Letter::Record:
+            if (outcome.record == nullptr && UncalculatedSeenOnThisThread()) return false;
+            TakeResult(outcome.record, out);
+            return true;
+        case Letter::WritableText:
+            out = WritableTextResult(outcome.writableText);
+            return true;
+        case Letter::Unsigned16:
+            break;
+    }
+    SetError(out, xlerrValue);
+    return true;
+}
+
+Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
+    std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
+    if (!entry.registration.signature.threadSafe) turn.lock();
+    if (worksheetCall && callHook) callHook();
+#if defined(_WIN32)
+    const ExcelFpuSetting excel;
+#endif
+    return entry.call(entry.address, slots);
+}
+
+void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
+    if (record == nullptr) return SetError(out, xlerrNum);
+    // Numbers and errors, the usual results, straight into the value.
+    switch (RecordKind(record->xltype)) {
+        case xltypeNum:
+            out.kind = Kind::Number;
+            out.number = record->val.num;
+            break;
+        case xltypeErr:
+            SetError(out, record->val.err);
+            break;
+        default:
+            try {
+                out = ReadRecord(*record);
+            } catch (const std::bad_alloc&) {
+                SetError(out, xlerrValue);
+            }
+            break;
+    }
+    if ((record->xltype & xlbitDLLFree) && release != nullptr) {
+        // Excel copies the value, then hands the record straight back.
+        release(record);
+        accounts.Count(AccountBook::kResultReleased);
+    }
+}
+
+Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
+    if (reference.sheet != 0 && reference.sheet != kSheetId) return Value::Error(xlerrRef);
+    // Several areas make no one value.
+    if (reference.areas.size() != 1) return Value::Error(xlerrValue);
+    const Area& a = reference.areas[0];
+    if (!OnSheet(a)) return Value::Error(xlerrRef);
+    const uint64_t cells = CellCount(a);
+    if (cells > 1 && !wholeArea) return Value::Error(xlerrValue);
+    if (Sheet::Reader(sheet).AnyUncalculatedIn(a)) sheet.CalculateAll();
+    const Sheet::Reader reader(sheet);
+    if (cells == 1) return reader.At(a.firstRow, a.firstColumn);
+    // The array is held as values: as large as the budget allows.
+    if (cells > accounts.Headroom() / sizeof(Value)) {
+        return Value::Error(xlerrValue);
+    }
+    const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
+    std::vector<Value> elements(static_cast<size_t>(cells));
+    reader.ForEachIn(a, [&](int32_t row, int32_t column, const ScalarView& cell) {
+        elements[static_cast<size_t>(row) * columns + static_cast<size_t>(column)] = cell.ToValue();
+    });
+    return Value::Array(a.lastRow - a.firstRow + 1, static_cast<int32_t>(columns), std::move(elements));
+}
+
+Value Host::RunCommand(const std::u16string& functionText) {
+    const Entry* entry = impl_->registry.Find(functionText);
+    if (entry == nullptr || !entry->command || entry->registration.typeText != u"F%F%") {
+        return Value::Error(xlerrName);
+    }
+    XCHAR buffer[kWritableTextCharacters] = {0};
+    Slot slot;
+    slot.writableText = buffer;
+    const Outcome outcome = impl_->Invoke(*entry, &slot, false);
+    return Guarded(Value::Error(xlerrValue), [&] { return WritableTextResult(outcome.writableText); });
+}
+
+void Host::SetCallHook(std::function<void()> hook) { impl_->callHook = std::move(hook); }
+
 std::vector<Registration> Host::Registrations() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return registrations_;
+    return Guarded(std::vector<Registration>(), [&] { return impl_->registry.All(); });
 }
 
 std::vector<std::u16string> Host::RefusedRegistrations() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return refused_;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return Guarded(std::vector<std::u16string>(), [&] { return impl_->refused; });
 }
 
 std::vector<std::u16string> Host::DefinedNames() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return names_;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return Guarded(std::vector<std::u16string>(), [&] { return impl_->names; });
 }
 
 std::vector<HostCall> Host::Calls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
+    return Guarded(std::vector<HostCall>(), [&] { return impl_->log.Calls(); });
 }
-
-void Host::ClearCalls() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.clear();
+void Host::RecordCalls(bool on) { impl_->log.SetRecording(on); }
+void Host::ClearCalls() { impl_->log.Clear(); }
+long Host::HostCallCount(int function) const { return impl_->log.Count(function); }
+bool Host::InjectFault(const Fault& fault) {
+    return Guarded(false, [&] {
+        impl_->log.Inject(fault);
+        return true;
+    });
 }
+void Host::ClearFaults() { impl_->log.ClearFaults(); }
 
 std::vector<Alert> Host::Alerts() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return alerts_;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return Guarded(std::vector<Alert>(), [&] { return impl_->alerts; });
 }
 
 std::vector<Workbook> Host::OpenWorkbooks() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return workbooks_;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return Guarded(std::vector<Workbook>(), [&] { return impl_->workbooks; });
 }
 
 void Host::CloseWorkbookByName(const std::u16string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < workbooks_.size(); ++i) {
-        if (SameNameIgnoringCase(workbooks_[i].name, name)) {
-            workbooks_.erase(workbooks_.begin() + static_cast<long>(i));
-            activeWorkbook_ = -1;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto& books = impl_->workbooks;
+    for (size_t i = 0; i < books.size(); ++i) {
+        if (SameNameIgnoringCase(books[i].name, name)) {
+            books.erase(books.begin() + static_cast<long>(i));
+            impl_->activeWorkbook = -1;
             return;
         }
     }
 }
 
-Accounts Host::GetAccounts() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Accounts a = accounts_;
-    a.hostBlocksOutstanding = static_cast<long>(hostBlocks_.size());
-    return a;
+Accounts Host::GetAccounts() const { return impl_->accounts.Snapshot(); }
+
+void Host::SetMemoryBudget(size_t bytes) { impl_->accounts.SetBudget(bytes); }
+
+bool Host::SetCell(int32_t row, int32_t column, const Value& value) {
+    return impl_->sheet.Set(row, column, value, true);
+}
+
+bool Host::SetUncalculatedCell(int32_t row, int32_t column, const Value& value) {
+    return impl_->sheet.Set(row, column, value, false);
+}
+
+Value Host::Dereference(const Value& reference) {
+    return Guarded(Value::Error(xlerrValue),
+                   [&] { return reference.kind == Kind::Reference ? impl_->Resolve(reference, true) : reference; });
+}
+
+bool Host::RefuseRegistration(const std::u16string& procedure) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return Guarded(false, [&] {
+        impl_->refuseAlways.push_back(procedure);
+        return true;
+    });
+}
+
+void Host::SetAlertAnswer(bool ok) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->alertAnswerOk = ok;
+}
+
+int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    return impl_->Serve(function, count, arguments, result);
 }
 
 }  // namespace vhost

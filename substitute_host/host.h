@@ -1,16 +1,30 @@
 // The substitute host: a stand-in for Excel that loads the add-in, serves
 // the host calls it makes, and calls its registered functions the way Excel
-// does, from their type texts. It keeps accounts of every record and every
-// piece of host memory that crosses the boundary, so that tests can show
-// that nothing is leaked.
+// does, from their type texts. It keeps accounts of every piece of host
+// memory that crosses the boundary, so that tests can show that nothing is
+// leaked, and it can be told to fail host calls (faults.h).
+//
+// Its parts, each in a header of its own under internal/: the worksheet
+// (sheet.h), the registrations (registry.h), the accounts of host memory and
+// host calls (accounts.h), the record of host calls and the pending faults
+// (call_log.h), the records a value becomes (records.h) and the calls by type
+// text (typed_call.h).
+//
+// One host is active in a process at a time, as one Excel serves its
+// add-ins: MdCallBack12 serves the active one. A host made while another is
+// active stays inactive and refuses to load a module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "excel_api.h"
+#include "faults.h"
 #include "type_text.h"
 #include "value.h"
 
@@ -30,15 +44,14 @@ struct Registration {
     std::u16string helpTopic;
     std::u16string functionHelp;
     std::vector<std::u16string> argumentHelp;
-    Signature signature;
-    void* address = nullptr;
+    Signature signature;  // the type text read: letters, and thread-safe when it ends in $
 };
 
 // One call the add-in made into the host.
 struct HostCall {
     int function = 0;
-    std::vector<Value> arguments;
-    std::vector<uint32_t> types;  // the records' type words as given
+    std::vector<Value> arguments;  // none for xlFree, whose records may point at memory gone
+    std::vector<uint32_t> types;   // the records' type words as given
     int returnCode = 0;
 };
 
@@ -53,15 +66,17 @@ struct Alert {
 };
 
 struct Accounts {
-    long hostBlocksOutstanding = 0;  // host memory handed out and not yet given back
-    long hostBlocksGiven = 0;
-    long unknownFrees = 0;           // xlFree of memory the host did not hand out
-    long resultsReleased = 0;        // records handed to xlAutoFree12
-    long recalculations = 0;         // calls repeated after calculating cells
+    long hostBlocksOutstanding = 0;      // host memory handed out and not yet given back
+    long long hostBytesOutstanding = 0;  // their size
+    long unknownFrees = 0;               // xlFree of memory the host did not hand out
+    long doubleFrees = 0;                // xlFree of host memory already given back
+    long refusedAllocations = 0;         // host memory the budget or the allocator refused
+    long resultsReleased = 0;            // records handed to xlAutoFree12
+    long recalculations = 0;             // calls repeated after calculating cells
 };
 
-// The one sheet of the host's worksheet, as references see it.
-constexpr IDSHEET kSheetId = 1;
+// Host memory the host hands out at most at once unless told otherwise.
+constexpr size_t kDefaultMemoryBudget = size_t{256} << 20;
 
 class Host {
 public:
@@ -70,14 +85,18 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
+    // Whether this host is the process's active one (false when another host
+    // was active when it was made).
+    bool Active() const;
+
     // Loads the module (UTF-8 path). With `useEntrySetter` the entry is also
     // handed over through the module's setter; otherwise the module finds it
-    // as in Excel, exported by this program.
+    // as in Excel, exported by this program. An inactive host refuses.
     bool Load(const std::string& modulePath, std::string& error, bool useEntrySetter = false);
     void Unload();
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const;
     // The module's full path as xlGetName gives it.
-    const std::u16string& ModulePath() const { return modulePath_; }
+    const std::u16string& ModulePath() const;
 
     // Lifecycle callbacks; each answers the callback's integer, or 0 when the
     // module does not export it.
@@ -88,148 +107,81 @@ public:
     // xlAutoRegister12 and xlAddInManagerInfo12 with the given record.
     Value RegisterOnDemand(const Value& name);
     Value ManagerInfo(const Value& action);
-    // xlAutoFree12-style callbacks that take a raw record, for tests that
+    // xlAutoRegister12-style callbacks that take a raw record, for tests that
     // hand the module records Excel would never send.
     Value CallWithRawRecord(const char* exportName, XLOPER12* record);
 
     // Calls a registered worksheet function by its function text (case
     // insensitive), converting the arguments as Excel does. Unknown names
-    // give #NAME?. Safe to call from several threads at once.
+    // give #NAME?. Functions registered thread-safe ($) run on every calling
+    // thread at once; the others run one at a time, as Excel runs them only
+    // on its main thread: a call waits until the running one has returned.
     Value Call(const std::u16string& functionText, const std::vector<Value>& arguments);
     // Runs a registered command of type text "F%F%" and answers its text.
     Value RunCommand(const std::u16string& functionText);
+    // Test hook run inside every worksheet function call, just before the
+    // function, where the call already holds its turn. Set it while no call
+    // runs.
+    void SetCallHook(std::function<void()> hook);
 
     // What the host has seen.
     std::vector<Registration> Registrations() const;
-    const Registration* FindRegistration(const std::u16string& functionText) const;
+    std::optional<Registration> FindRegistration(const std::u16string& functionText) const;
     std::vector<std::u16string> RefusedRegistrations() const;
     std::vector<std::u16string> DefinedNames() const;
     std::vector<HostCall> Calls() const;
     // Whether Calls() keeps a record of every host call (on unless turned
     // off; long batch runs turn it off).
-    void RecordCalls(bool on) { recordCalls_ = on; }
+    void RecordCalls(bool on);
+    // Forgets the recorded calls and the call counts.
     void ClearCalls();
+    // How many calls of host function `function` the add-in made since the
+    // host was made or ClearCalls, faulted ones included.
+    long HostCallCount(int function) const;
     std::vector<Alert> Alerts() const;
     std::vector<Workbook> OpenWorkbooks() const;
     // Closes a workbook as a user would, by name.
     void CloseWorkbookByName(const std::u16string& name);
     Accounts GetAccounts() const;
 
-    // The worksheet: one sheet of cells, zero-based. A cell that is not
-    // calculated yet answers xlCoerce with xlretUncalced until the host
-    // calculates it, which gives it `value`.
-    void SetCell(int32_t row, int32_t column, const Value& value);
-    void SetUncalculatedCell(int32_t row, int32_t column, const Value& value);
-    void ClearSheet();
-    Value CellValue(int32_t row, int32_t column) const;
+    // Answers the given fault in place of a host call; several may be
+    // pending, each counting the calls of its own function from when it was
+    // set. False when no memory is left to hold it.
+    bool InjectFault(const Fault& fault);
+    void ClearFaults();
+
+    // The most host memory handed out at once: an allocation beyond it is
+    // refused, and the host call that needed it answers xlretFailed, as
+    // Excel answers a coercion it cannot do.
+    void SetMemoryBudget(size_t bytes);
+
+    // The worksheet: one sheet of cells, zero-based. A cell holds a number,
+    // text, boolean or error (false for any other value, a cell outside the
+    // sheet, or no memory). A cell that is not calculated yet answers
+    // xlCoerce with xlretUncalced until the host calculates it, which gives
+    // it `value`.
+    bool SetCell(int32_t row, int32_t column, const Value& value);
+    bool SetUncalculatedCell(int32_t row, int32_t column, const Value& value);
     // The values a reference stands for: one cell's value, or an array of a
     // rectangle's values row by row (cells not calculated yet are
-    // calculated first); #REF! or #VALUE! for what the sheet cannot give.
+    // calculated first); #REF! for another sheet or a rectangle outside the
+    // sheet, #VALUE! for several areas or an array larger than the memory
+    // budget.
     Value Dereference(const Value& reference);
 
     // Makes xlfRegister refuse a procedure as Excel refuses one it cannot
     // find, to show that the add-in goes on with the other rows.
-    void RefuseRegistration(const std::u16string& procedure) { refuseAlways_.push_back(procedure); }
+    bool RefuseRegistration(const std::u16string& procedure);
 
     // The answer to an OK/Cancel alert: Cancel (false) unless set.
-    void SetAlertAnswer(bool ok) { alertAnswerOk_ = ok; }
+    void SetAlertAnswer(bool ok);
 
     // Serves one host call; MdCallBack12 lands here.
     int Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result);
 
 private:
-    struct Block;
-
-    int ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result);
-    int ServeSetName(int count, LPXLOPER12* arguments);
-    int ServeGetName(LPXLOPER12 result);
-    int ServeFree(int count, LPXLOPER12* arguments);
-    int ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result);
-    int ServeOpen(int count, LPXLOPER12* arguments);
-    int ServeActivate(int count, LPXLOPER12* arguments);
-    int ServeClose(int count);
-    int ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result);
-
-    // Host memory handed to the add-in, accounted until xlFree gives it back.
-    friend class HostMemory;
-    void* NewHostBlock(size_t bytes);
-    bool GiveBack(void* block);
-    void FillHostRecord(const Value& value, XLOPER12& record);
-
-    Value TakeResult(LPXLOPER12 record);
-    Value CallOnce(const Signature& signature, void* address, const std::vector<Value>& arguments, bool& retry);
-    // The values of a reference's cells as an array; false when a cell is
-    // not calculated yet. References to other sheets or several areas give
-    // #REF! or #VALUE! as `out`.
-    bool ReferencedValues(const Value& reference, Value& out);
-    void CalculateCells();
-    // Set when xlCoerce answers xlretUncalced on this thread during a call.
-    static bool& UncalculatedSeenOnThisThread();
-    int CallLifecycle(const char* exportName);
-
-    void* module_ = nullptr;
-    std::u16string modulePath_;
-    bool alertAnswerOk_ = false;
-    bool recordCalls_ = true;
-    std::vector<std::u16string> refuseAlways_;
-    double nextRegisterId_ = 1;
-
-    mutable std::mutex mutex_;
-    std::vector<Registration> registrations_;
-    std::vector<std::u16string> refused_;
-    std::vector<std::u16string> names_;
-    std::vector<HostCall> calls_;
-    std::vector<Alert> alerts_;
-    std::vector<Workbook> workbooks_;
-    int activeWorkbook_ = -1;
-    std::vector<void*> hostBlocks_;
-    struct Cell {
-        int32_t row;
-        int32_t column;
-        Value value;
-        bool calculated;
-    };
-    std::vector<Cell> cells_;
-    Accounts accounts_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
-
-// Where the records a value becomes keep their payloads: texts, array
-// elements and reference blocks. Each answers null when it cannot supply
-// one.
-class RecordStorage {
-public:
-    virtual ~RecordStorage() = default;
-    virtual XCHAR* Text(size_t characters) = 0;
-    virtual LPXLOPER12 Records(size_t count) = 0;
-    virtual XLMREF12* References(size_t areas) = 0;
-};
-
-// Fills `record` with `value`, its payload in `storage`. A payload the
-// storage cannot supply, and an array inside an array, become #VALUE!.
-void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage);
-
-// The record a value becomes in the host call or function call that needs
-// it: storage owned by the host for the duration of that call.
-class RecordArena : public RecordStorage {
-public:
-    LPXLOPER12 Make(const Value& value);
-    XCHAR* Text(size_t characters) override;
-    LPXLOPER12 Records(size_t count) override;
-    XLMREF12* References(size_t areas) override;
-
-private:
-    std::vector<std::vector<XLOPER12>> records_;
-    std::vector<std::vector<XCHAR>> texts_;
-    std::vector<std::vector<XLMREF12>> references_;
-};
-
-// The value a record holds, as the host reads what the add-in hands it.
-// Records of kinds the host does not know, and texts longer than 32767
-// characters, read as #VALUE!.
-Value ReadRecord(const XLOPER12& record);
-
-// Excel's conversion of a value for a B argument: a number, or an error
-// value to return without calling the function.
-Value ToDoubleArgument(const Value& value);
 
 }  // namespace vhost

@@ -9,7 +9,15 @@ namespace {
 std::atomic<Host*> g_active{nullptr};
 }
 
-void SetActiveHost(Host* host) { g_active.store(host); }
+bool ClaimActiveHost(Host* host) {
+    Host* none = nullptr;
+    return g_active.compare_exchange_strong(none, host);
+}
+
+void ReleaseActiveHost(Host* host) {
+    Host* expected = host;
+    g_active.compare_exchange_strong(expected, nullptr);
+}
 
 }  // namespace vhost
 

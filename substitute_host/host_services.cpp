@@ -1,13 +1,14 @@
 // The host functions the add-in calls, as Excel serves them, and the host
 // memory they hand out, accounted until it comes back through xlFree.
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "arguments.h"
 #include "conversions.h"
-#include "host.h"
+#include "host_state.h"
 #include "module_loader.h"
 #include "text.h"
+#include "typed_call.h"
 
 namespace vhost {
 
@@ -15,8 +16,7 @@ namespace {
 
 // Excel's registration texts hold at most 255 characters.
 constexpr size_t kMaxRegistrationText = 255;
-
-std::string Narrow(const std::u16string& text) { return Utf16ToUtf8(text); }
+constexpr int kMaxHostCallArguments = 255;
 
 bool TextArgument(LPXLOPER12 record, std::u16string& out) {
     if (record == nullptr) return false;
@@ -37,96 +37,145 @@ std::u16string FileNameOf(const std::u16string& path) {
     return cut == std::u16string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace
-
-// ---- host memory -------------------------------------------------------
-
-void* Host::NewHostBlock(size_t bytes) {
-    void* block = std::calloc(1, bytes == 0 ? 1 : bytes);
-    if (block == nullptr) return nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    hostBlocks_.push_back(block);
-    ++accounts_.hostBlocksGiven;
-    return block;
-}
-
 // Payloads of records the host hands to the add-in, in accounted host
 // memory. References are never handed out.
-class HostMemory : public RecordStorage {
+class HostMemory final : public RecordStorage {
 public:
-    explicit HostMemory(Host& host) : host_(host) {}
-    XCHAR* Text(size_t characters) override {
-        return static_cast<XCHAR*>(host_.NewHostBlock(characters * sizeof(XCHAR)));
+    explicit HostMemory(AccountBook& accounts) : accounts_(accounts) {}
+    XCHAR* Text(size_t characters) override { return static_cast<XCHAR*>(Take(characters, sizeof(XCHAR))); }
+    LPXLOPER12 Records(size_t count) override { return static_cast<LPXLOPER12>(Take(count, sizeof(XLOPER12))); }
+    XLMREF12* References(size_t) override {
+        refused_ = true;
+        return nullptr;
     }
-    LPXLOPER12 Records(size_t count) override {
-        return static_cast<LPXLOPER12>(host_.NewHostBlock(count * sizeof(XLOPER12)));
-    }
-    XLMREF12* References(size_t) override { return nullptr; }
+    // Whether any payload was refused.
+    bool Refused() const { return refused_; }
 
 private:
-    Host& host_;
+    void* Take(size_t count, size_t size) {
+        void* block = accounts_.Allocate(count, size);
+        if (block == nullptr) {
+            refused_ = true;
+        } else {
+            std::memset(block, 0, count * size);
+        }
+        return block;
+    }
+    AccountBook& accounts_;
+    bool refused_ = false;
 };
 
-bool Host::GiveBack(void* block) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < hostBlocks_.size(); ++i) {
-        if (hostBlocks_[i] == block) {
-            hostBlocks_[i] = hostBlocks_.back();
-            hostBlocks_.pop_back();
-            std::free(block);
-            return true;
-        }
-    }
-    ++accounts_.unknownFrees;
+}  // namespace
+
+bool Host::Impl::FillHostRecord(const Value& value, XLOPER12& record) {
+    HostMemory memory(accounts);
+    FillRecord(value, record, memory);
+    if (!memory.Refused()) return true;
+    GiveBackRecord(record);
+    std::memset(&record, 0, sizeof record);
     return false;
 }
 
-void Host::FillHostRecord(const Value& value, XLOPER12& record) {
-    HostMemory memory(*this);
-    FillRecord(value, record, memory);
+void Host::Impl::GiveBackRecord(const XLOPER12& record) {
+    const uint32_t type = RecordKind(record.xltype);
+    if (type == xltypeStr && record.val.str != nullptr) {
+        accounts.GiveBack(record.val.str);
+    } else if (type == xltypeMulti && record.val.array.lparray != nullptr) {
+        // The elements are read only while the array is the host's own.
+        if (accounts.Live(record.val.array.lparray)) {
+            const long long n = static_cast<long long>(record.val.array.rows) * record.val.array.columns;
+            for (long long k = 0; k < n; ++k) {
+                const XLOPER12& e = record.val.array.lparray[k];
+                if (RecordKind(e.xltype) == xltypeStr && e.val.str != nullptr) accounts.GiveBack(e.val.str);
+            }
+        }
+        accounts.GiveBack(record.val.array.lparray);
+    } else if (type == xltypeRef && record.val.mref.lpmref != nullptr) {
+        accounts.GiveBack(record.val.mref.lpmref);
+    }
 }
 
 // ---- the host calls ----------------------------------------------------
 
-int Host::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
-    if (count < 0 || count > 255 || (count > 0 && arguments == nullptr)) return xlretInvCount;
-    HostCall call;
-    call.function = function;
-    for (int i = 0; i < count; ++i) {
-        if (arguments[i] == nullptr) return xlretInvXloper;
-        if (!recordCalls_) continue;
-        call.arguments.push_back(ReadRecord(*arguments[i]));
-        call.types.push_back(arguments[i]->xltype);
+int Host::Impl::Serve(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    try {
+        Fault fault;
+        const bool faulted = log.Begin(function, fault);
+        if (count < 0 || count > kMaxHostCallArguments || (count > 0 && arguments == nullptr)) return xlretInvCount;
+        for (int i = 0; i < count; ++i) {
+            if (arguments[i] == nullptr) return xlretInvXloper;
+        }
+        const bool recording = log.Recording();
+        HostCall call;
+        call.function = function;
+        if (recording) {
+            for (int i = 0; i < count; ++i) {
+                // What xlFree is handed may be memory already gone: only its
+                // type is kept.
+                if (function != xlFree) call.arguments.push_back(ReadRecord(*arguments[i]));
+                call.types.push_back(arguments[i]->xltype);
+            }
+        }
+        const int code = faulted ? AnswerFault(function, fault, result) : Dispatch(function, count, arguments, result);
+        if (recording) {
+            call.returnCode = code;
+            log.Record(std::move(call));
+        }
+        return code;
+    } catch (const std::bad_alloc&) {
+        return xlretFailed;
     }
-    int code = xlretInvXlfn;
-    switch (function) {
-        case xlfRegister: code = ServeRegister(count, arguments, result); break;
-        case xlfSetName: code = ServeSetName(count, arguments); break;
-        case xlGetName: code = ServeGetName(result); break;
-        case xlFree: code = ServeFree(count, arguments); break;
-        case xlcAlert: code = ServeAlert(count, arguments, result); break;
-        case xlcOpen: code = ServeOpen(count, arguments); break;
-        case xlcActivate: code = ServeActivate(count, arguments); break;
-        case xlcClose: code = ServeClose(count); break;
-        case xlCoerce: code = ServeCoerce(count, arguments, result); break;
-        default: break;
-    }
-    call.returnCode = code;
-    if (recordCalls_) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    return code;
 }
 
-int Host::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+int Host::Impl::Dispatch(int function, int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+    switch (function) {
+        case xlfRegister:
+            return ServeRegister(count, arguments, result);
+        case xlfSetName:
+            return ServeSetName(count, arguments);
+        case xlGetName:
+            return ServeGetName(result);
+        case xlFree:
+            return ServeFree(count, arguments);
+        case xlcAlert:
+            return ServeAlert(count, arguments, result);
+        case xlcOpen:
+            return ServeOpen(count, arguments);
+        case xlcActivate:
+            return ServeActivate(count, arguments);
+        case xlcClose:
+            return ServeClose(count);
+        case xlCoerce:
+            return ServeCoerce(count, arguments, result);
+        default:
+            return xlretInvXlfn;
+    }
+}
+
+int Host::Impl::AnswerFault(int function, const Fault& fault, LPXLOPER12 result) {
+    switch (fault.answer) {
+        case FaultAnswer::ReturnCode:
+            return fault.returnCode;
+        case FaultAnswer::SuccessUnfilled:
+            return xlretSuccess;
+        case FaultAnswer::OtherKind: {
+            if (result == nullptr) return xlretSuccess;
+            const Value text = Value::Text(u"other kind");
+            const Value other = function == xlGetName ? Value::Array(1, 1, {text}) : text;
+            return FillHostRecord(other, *result) ? xlretSuccess : xlretFailed;
+        }
+    }
+    return xlretFailed;
+}
+
+int Host::Impl::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     auto refuse = [&](const std::u16string& procedure) {
         if (result != nullptr) {
             result->xltype = xltypeErr;
             result->val.err = xlerrValue;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        refused_.push_back(procedure);
+        std::lock_guard<std::mutex> lock(mutex);
+        refused.push_back(procedure);
         return xlretSuccess;
     };
     if (count < 4) return refuse(u"");
@@ -135,7 +184,8 @@ int Host::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
         if (!TextArgument(arguments[i], texts[static_cast<size_t>(i)])) return refuse(u"");
         if (i > 0 && texts[static_cast<size_t>(i)].size() > kMaxRegistrationText) return refuse(texts[1]);
     }
-    Registration r;
+    Entry entry;
+    Registration& r = entry.registration;
     r.argumentCount = count;
     r.moduleName = texts[0];
     r.procedure = texts[1];
@@ -149,86 +199,70 @@ int Host::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     r.helpTopic = text(8);
     r.functionHelp = text(9);
     for (size_t i = 10; i < texts.size(); ++i) r.argumentHelp.push_back(texts[i]);
-    if (r.macroType.empty()) r.macroType = u"1";
+    if (r.macroType.empty()) r.macroType.assign(1, u'1');
 
     // Excel answers #VALUE! when the module does not export the procedure or
     // the type text is not one it can call.
-    if (r.moduleName != modulePath_) return refuse(r.procedure);
-    r.address = FindExport(module_, Narrow(r.procedure).c_str());
+    if (r.moduleName != modulePath) return refuse(r.procedure);
+    entry.address = FindExport(module, Utf16ToUtf8(r.procedure).c_str());
     const auto signature = ParseTypeText(r.typeText);
-    if (r.address == nullptr || !signature || r.functionText.empty()) return refuse(r.procedure);
-    for (const std::u16string& p : refuseAlways_) {
-        if (p == r.procedure) return refuse(r.procedure);
+    if (entry.address == nullptr || !signature || r.functionText.empty()) return refuse(r.procedure);
+    entry.call = TrampolineFor(*signature);
+    if (entry.call == nullptr) return refuse(r.procedure);
+    bool refusedAlways = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::u16string& p : refuseAlways) refusedAlways = refusedAlways || p == r.procedure;
     }
+    if (refusedAlways) return refuse(r.procedure);
+    for (const Letter letter : signature->arguments) entry.recordArguments += letter == Letter::Record;
     r.signature = *signature;
+    entry.command = r.macroType == u"2";
+    const std::u16string functionText = r.functionText;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    bool replaced = false;
-    for (Registration& old : registrations_) {
-        if (SameNameIgnoringCase(old.functionText, r.functionText)) {
-            r.id = old.id;
-            old = r;
-            replaced = true;
-        }
+    const double id = registry.Add(std::move(entry));
+    if (id == 0) return xlretFailed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bool named = false;
+        for (const std::u16string& n : names) named = named || SameNameIgnoringCase(n, functionText);
+        if (!named) names.push_back(functionText);
     }
-    if (!replaced) {
-        r.id = nextRegisterId_++;
-        registrations_.push_back(r);
-    }
-    bool named = false;
-    for (const std::u16string& n : names_) named = named || SameNameIgnoringCase(n, r.functionText);
-    if (!named) names_.push_back(r.functionText);
     if (result != nullptr) {
         result->xltype = xltypeNum;
-        result->val.num = r.id;
+        result->val.num = id;
     }
     return xlretSuccess;
 }
 
-int Host::ServeSetName(int count, LPXLOPER12* arguments) {
+int Host::Impl::ServeSetName(int count, LPXLOPER12* arguments) {
     std::u16string name;
     if (count < 1 || !TextArgument(arguments[0], name) || name.empty()) return xlretFailed;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     if (count == 1) {
-        for (size_t i = 0; i < names_.size(); ++i) {
-            if (SameNameIgnoringCase(names_[i], name)) {
-                names_.erase(names_.begin() + static_cast<long>(i));
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (SameNameIgnoringCase(names[i], name)) {
+                names.erase(names.begin() + static_cast<long>(i));
                 break;
             }
         }
     } else {
-        names_.push_back(name);
+        names.push_back(name);
     }
     return xlretSuccess;
 }
 
-int Host::ServeGetName(LPXLOPER12 result) {
-    if (result == nullptr || module_ == nullptr) return xlretFailed;
-    FillHostRecord(Value::Text(modulePath_), *result);
-    return result->xltype == xltypeStr ? xlretSuccess : xlretFailed;
+int Host::Impl::ServeGetName(LPXLOPER12 result) {
+    if (result == nullptr || module == nullptr) return xlretFailed;
+    return FillHostRecord(Value::Text(modulePath), *result) ? xlretSuccess : xlretFailed;
 }
 
-int Host::ServeFree(int count, LPXLOPER12* arguments) {
-    for (int i = 0; i < count; ++i) {
-        XLOPER12& record = *arguments[i];
-        const uint32_t type = RecordKind(record.xltype);
-        if (type == xltypeStr && record.val.str != nullptr) {
-            GiveBack(record.val.str);
-        } else if (type == xltypeMulti && record.val.array.lparray != nullptr) {
-            const long long n = static_cast<long long>(record.val.array.rows) * record.val.array.columns;
-            for (long long k = 0; k < n; ++k) {
-                XLOPER12& e = record.val.array.lparray[k];
-                if (RecordKind(e.xltype) == xltypeStr && e.val.str != nullptr) GiveBack(e.val.str);
-            }
-            GiveBack(record.val.array.lparray);
-        } else if (type == xltypeRef && record.val.mref.lpmref != nullptr) {
-            GiveBack(record.val.mref.lpmref);
-        }
-    }
+int Host::Impl::ServeFree(int count, LPXLOPER12* arguments) {
+    for (int i = 0; i < count; ++i) GiveBackRecord(*arguments[i]);
     return xlretSuccess;
 }
 
-int Host::ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+int Host::Impl::ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     Alert alert;
     if (count < 1 || !TextArgument(arguments[0], alert.text)) return xlretFailed;
     alert.type = 2;
@@ -237,10 +271,11 @@ int Host::ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
         if (type.kind != Kind::Number) return xlretFailed;
         alert.type = static_cast<int>(type.number);
     }
-    const bool answer = alert.type == 1 ? alertAnswerOk_ : true;
+    bool answer = true;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        alerts_.push_back(alert);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (alert.type == 1) answer = alertAnswerOk;
+        alerts.push_back(alert);
     }
     if (result != nullptr) {
         result->xltype = xltypeBool;
@@ -249,77 +284,88 @@ int Host::ServeAlert(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     return xlretSuccess;
 }
 
-int Host::ServeOpen(int count, LPXLOPER12* arguments) {
+int Host::Impl::ServeOpen(int count, LPXLOPER12* arguments) {
     Workbook book;
     if (count < 1 || !TextArgument(arguments[0], book.path) || book.path.empty()) return xlretFailed;
     book.name = FileNameOf(book.path);
-    std::lock_guard<std::mutex> lock(mutex_);
-    workbooks_.push_back(book);
-    activeWorkbook_ = static_cast<int>(workbooks_.size()) - 1;
+    std::lock_guard<std::mutex> lock(mutex);
+    workbooks.push_back(book);
+    activeWorkbook = static_cast<int>(workbooks.size()) - 1;
     return xlretSuccess;
 }
 
-int Host::ServeActivate(int count, LPXLOPER12* arguments) {
+int Host::Impl::ServeActivate(int count, LPXLOPER12* arguments) {
     std::u16string name;
     if (count < 1 || !TextArgument(arguments[0], name)) return xlretFailed;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t i = 0; i < workbooks_.size(); ++i) {
-        if (SameNameIgnoringCase(workbooks_[i].name, name)) {
-            activeWorkbook_ = static_cast<int>(i);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < workbooks.size(); ++i) {
+        if (SameNameIgnoringCase(workbooks[i].name, name)) {
+            activeWorkbook = static_cast<int>(i);
             return xlretSuccess;
         }
     }
     return xlretFailed;
 }
 
-int Host::ServeClose(int count) {
+int Host::Impl::ServeClose(int count) {
     if (count != 0) return xlretFailed;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (activeWorkbook_ < 0 || activeWorkbook_ >= static_cast<int>(workbooks_.size())) return xlretFailed;
-    workbooks_.erase(workbooks_.begin() + activeWorkbook_);
-    activeWorkbook_ = -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (activeWorkbook < 0 || activeWorkbook >= static_cast<int>(workbooks.size())) return xlretFailed;
+    workbooks.erase(workbooks.begin() + activeWorkbook);
+    activeWorkbook = -1;
     return xlretSuccess;
 }
 
-int Host::ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
+int Host::Impl::ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
     if (count < 1 || result == nullptr) return xlretFailed;
-    const Value source = ReadRecord(*arguments[0]);
     int target = xltypeNum | xltypeStr | xltypeBool | xltypeErr | xltypeMulti | xltypeNil;
     if (count >= 2) {
         const Value t = ToDoubleArgument(ReadRecord(*arguments[1]));
         if (t.kind != Kind::Number) return xlretFailed;
         target = static_cast<int>(t.number);
     }
-    Value value = source;
-    if (value.kind == Kind::Reference) {
-        Value cells;
-        if (!ReferencedValues(value, cells)) {
+    const XLOPER12& source = *arguments[0];
+    const uint32_t kind = RecordKind(source.xltype);
+    Value value;
+    if (kind == xltypeSRef || kind == xltypeRef) {
+        // One rectangle of the host's sheet; other sheets and several areas
+        // give no values.
+        Area area;
+        if (kind == xltypeSRef) {
+            const XLREF12& r = source.val.sref.ref;
+            area = Area{r.rwFirst, r.rwLast, r.colFirst, r.colLast};
+        } else {
+            const XLMREF12* m = source.val.mref.lpmref;
+            if (m == nullptr || m->count != 1 || source.val.mref.idSheet != kSheetId) return xlretFailed;
+            area = Area{m->reftbl[0].rwFirst, m->reftbl[0].rwLast, m->reftbl[0].colFirst, m->reftbl[0].colLast};
+        }
+        if (!OnSheet(area)) return xlretFailed;
+        const Sheet::Reader reader(sheet);
+        if (reader.AnyUncalculatedIn(area)) {
             UncalculatedSeenOnThisThread() = true;
             return xlretUncalced;
         }
-        if (cells.kind == Kind::Error) return xlretFailed;
-        value = cells;
+        if (target & xltypeMulti) return CoerceArea(reader, area, *result);
+        value = reader.At(area.firstRow, area.firstColumn);
+    } else {
+        value = ReadRecord(source);
     }
     if (target & xltypeMulti) {
         if (value.kind != Kind::Array) value = Value::Array(1, 1, {value});
-        FillHostRecord(value, *result);
-        return xlretSuccess;
+        return FillHostRecord(value, *result) ? xlretSuccess : xlretFailed;
     }
     if (value.kind == Kind::Array) {
         if (value.elements.empty()) return xlretFailed;
-        value = value.elements[0];
+        Value first = value.elements[0];
+        value = std::move(first);
     }
     if (value.kind == Kind::Error && (target & xltypeErr)) {
-        FillHostRecord(value, *result);
-        return xlretSuccess;
+        return FillHostRecord(value, *result) ? xlretSuccess : xlretFailed;
     }
     if (target & (xltypeNum | xltypeInt)) {
         const Value number = ToDoubleArgument(value);
         if (number.kind == Kind::Number && value.kind != Kind::Missing) {
-            if (target & xltypeNum) {
-                FillHostRecord(number, *result);
-                return xlretSuccess;
-            }
+            if (target & xltypeNum) return FillHostRecord(number, *result) ? xlretSuccess : xlretFailed;
             const double n = RoundHalfAway(number.number);
             if (!(n >= -2147483648.0 && n <= 2147483647.0)) return xlretFailed;
             std::memset(result, 0, sizeof *result);
@@ -329,13 +375,40 @@ int Host::ServeCoerce(int count, LPXLOPER12* arguments, LPXLOPER12 result) {
         }
     }
     if ((target & xltypeStr) && value.kind == Kind::Text) {
-        FillHostRecord(value, *result);
-        return xlretSuccess;
+        return FillHostRecord(value, *result) ? xlretSuccess : xlretFailed;
     }
     if ((target & xltypeBool) && (value.kind == Kind::Boolean || value.kind == Kind::Number)) {
-        FillHostRecord(Value::Boolean(value.kind == Kind::Boolean ? value.boolean : value.number != 0), *result);
-        return xlretSuccess;
+        const Value truth = Value::Boolean(value.kind == Kind::Boolean ? value.boolean : value.number != 0);
+        return FillHostRecord(truth, *result) ? xlretSuccess : xlretFailed;
     }
+    return xlretFailed;
+}
+
+int Host::Impl::CoerceArea(const Sheet::Reader& reader, const Area& area, XLOPER12& result) {
+    // The array is made straight from the cells the sheet holds: empty
+    // cells cost their record and nothing more.
+    const uint64_t cells = CellCount(area);
+    auto* elements = static_cast<LPXLOPER12>(accounts.Allocate(cells, sizeof(XLOPER12)));
+    if (elements == nullptr) return xlretFailed;
+    for (uint64_t i = 0; i < cells; ++i) {
+        std::memset(&elements[i], 0, sizeof(XLOPER12));
+        elements[i].xltype = xltypeNil;
+    }
+    std::memset(&result, 0, sizeof result);
+    result.xltype = xltypeMulti;
+    result.val.array.lparray = elements;
+    result.val.array.rows = area.lastRow - area.firstRow + 1;
+    result.val.array.columns = area.lastColumn - area.firstColumn + 1;
+    const int32_t columns = result.val.array.columns;
+    HostMemory memory(accounts);
+    reader.ForEachIn(area, [&](int32_t row, int32_t column, const ScalarView& cell) {
+        FillScalar(cell,
+                   elements[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)],
+                   memory);
+    });
+    if (!memory.Refused()) return xlretSuccess;
+    GiveBackRecord(result);
+    std::memset(&result, 0, sizeof result);
     return xlretFailed;
 }
 

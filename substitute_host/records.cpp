@@ -1,8 +1,10 @@
 // Between the host's values and the add-in's records.
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
-#include "host.h"
+#include "records.h"
 #include "text.h"
 
 namespace vhost {
@@ -45,9 +47,7 @@ Value ReadScalar(const XLOPER12& record, bool insideArray) {
                 const XLREF12& r = m->reftbl[i];
                 areas.push_back(Area{r.rwFirst, r.rwLast, r.colFirst, r.colLast});
             }
-            Value v = Value::Reference(std::move(areas));
-            v.sheet = u"#" + Utf8ToUtf16(std::to_string(record.val.mref.idSheet));
-            return v;
+            return Value::Reference(std::move(areas), record.val.mref.idSheet);
         }
         default:
             break;
@@ -73,28 +73,118 @@ Value ReadRecord(const XLOPER12& record) {
     return Value::Array(rows, columns, std::move(elements));
 }
 
-LPXLOPER12 RecordArena::Make(const Value& value) {
+// Each thread's arena: a fixed buffer used as a stack, and blocks of their
+// own for what does not fit, given back when the scope that took them ends.
+// Nothing in it needs destroying when the thread ends.
+namespace {
+
+constexpr size_t kBufferBytes = size_t{16} << 10;
+constexpr size_t kAlignment = alignof(std::max_align_t);
+
+struct alignas(std::max_align_t) Overflow {
+    Overflow* next;
+};
+
+struct Arena {
+    alignas(std::max_align_t) unsigned char buffer[kBufferBytes];
+    size_t used;
+    Overflow* overflow;
+};
+
+Arena& ThisThreadsArena() {
+    thread_local Arena arena;
+    return arena;
+}
+
+}  // namespace
+
+CallArena::CallArena() = default;
+
+CallArena::~CallArena() {
+    if (arena_ == nullptr) return;
+    Arena& a = *static_cast<Arena*>(arena_);
+    while (a.overflow != overflow_) {
+        Overflow* next = a.overflow->next;
+        std::free(a.overflow);
+        a.overflow = next;
+    }
+    a.used = used_;
+}
+
+void* CallArena::Take(size_t bytes) {
+    if (arena_ == nullptr) {
+        Arena& a = ThisThreadsArena();
+        arena_ = &a;
+        used_ = a.used;
+        overflow_ = a.overflow;
+    }
+    Arena& a = *static_cast<Arena*>(arena_);
+    if (bytes > SIZE_MAX - 2 * kAlignment) return nullptr;
+    bytes = bytes == 0 ? kAlignment : (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (kBufferBytes - a.used >= bytes) {
+        void* p = a.buffer + a.used;
+        a.used += bytes;
+        return p;
+    }
+    auto* block = static_cast<Overflow*>(std::malloc(sizeof(Overflow) + bytes));
+    if (block == nullptr) return nullptr;
+    block->next = a.overflow;
+    a.overflow = block;
+    return block + 1;
+}
+
+LPXLOPER12 CallArena::Make(const Value& value) {
     LPXLOPER12 record = Records(1);
-    FillRecord(value, *record, *this);
+    if (record != nullptr) FillRecord(value, *record, *this);
     return record;
 }
 
-XCHAR* RecordArena::Text(size_t characters) {
-    texts_.emplace_back(characters, XCHAR(0));
-    return texts_.back().data();
+XCHAR* CallArena::Text(size_t characters) {
+    auto* text = static_cast<XCHAR*>(Take(characters * sizeof(XCHAR)));
+    if (text != nullptr) std::memset(text, 0, characters * sizeof(XCHAR));
+    return text;
 }
 
-LPXLOPER12 RecordArena::Records(size_t count) {
-    records_.emplace_back(count == 0 ? 1 : count);
-    return records_.back().data();
+LPXLOPER12 CallArena::Records(size_t count) {
+    if (count > SIZE_MAX / sizeof(XLOPER12)) return nullptr;
+    return static_cast<LPXLOPER12>(Take((count == 0 ? 1 : count) * sizeof(XLOPER12)));
 }
 
-XLMREF12* RecordArena::References(size_t areas) {
+XLMREF12* CallArena::References(size_t areas) {
     // XLMREF12 holds one rectangle; further ones follow it.
     const size_t extra = areas == 0 ? 0 : areas - 1;
-    const size_t bytes = sizeof(XLMREF12) + extra * sizeof(XLREF12);
-    references_.emplace_back((bytes + sizeof(XLMREF12) - 1) / sizeof(XLMREF12));
-    return references_.back().data();
+    return static_cast<XLMREF12*>(Take(sizeof(XLMREF12) + extra * sizeof(XLREF12)));
+}
+
+void FillScalar(const ScalarView& scalar, XLOPER12& record, RecordStorage& storage) {
+    switch (scalar.kind) {
+        case Kind::Number:
+            record.xltype = xltypeNum;
+            record.val.num = scalar.number;
+            return;
+        case Kind::Text: {
+            const size_t length = std::min(scalar.text->size(), kMaxCountedText);
+            XCHAR* text = storage.Text(length + 1);
+            if (text == nullptr) break;
+            text[0] = static_cast<XCHAR>(length);
+            for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>((*scalar.text)[i]);
+            record.xltype = xltypeStr;
+            record.val.str = text;
+            return;
+        }
+        case Kind::Boolean:
+            record.xltype = xltypeBool;
+            record.val.xbool = scalar.boolean ? 1 : 0;
+            return;
+        case Kind::Error:
+            record.xltype = xltypeErr;
+            record.val.err = scalar.error;
+            return;
+        default:
+            break;
+    }
+    record.xltype = xltypeErr;
+    record.val.err = xlerrValue;
 }
 
 void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
@@ -105,27 +195,17 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
     };
     switch (value.kind) {
         case Kind::Number:
-            record.xltype = xltypeNum;
-            record.val.num = value.number;
-            return;
-        case Kind::Text: {
-            const size_t length = std::min(value.text.size(), kMaxCountedText);
-            XCHAR* text = storage.Text(length + 1);
-            if (text == nullptr) return valueError();
-            text[0] = static_cast<XCHAR>(length);
-            for (size_t i = 0; i < length; ++i) text[i + 1] = static_cast<XCHAR>(value.text[i]);
-            record.xltype = xltypeStr;
-            record.val.str = text;
-            return;
-        }
+        case Kind::Text:
         case Kind::Boolean:
-            record.xltype = xltypeBool;
-            record.val.xbool = value.boolean ? 1 : 0;
-            return;
-        case Kind::Error:
-            record.xltype = xltypeErr;
-            record.val.err = value.error;
-            return;
+        case Kind::Error: {
+            ScalarView scalar;
+            scalar.kind = value.kind;
+            scalar.number = value.number;
+            scalar.boolean = value.boolean;
+            scalar.error = value.error;
+            scalar.text = &value.text;
+            return FillScalar(scalar, record, storage);
+        }
         case Kind::Missing:
             record.xltype = xltypeMissing;
             return;
@@ -148,7 +228,7 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
             return;
         }
         case Kind::Reference: {
-            if (value.areas.size() == 1 && value.sheet.empty()) {
+            if (value.areas.size() == 1 && value.sheet == 0) {
                 const Area& a = value.areas[0];
                 record.xltype = xltypeSRef;
                 record.val.sref.count = 1;
@@ -164,12 +244,8 @@ void FillRecord(const Value& value, XLOPER12& record, RecordStorage& storage) {
             }
             record.xltype = xltypeRef;
             record.val.mref.lpmref = m;
-            // A sheet is named by its identifier, "#1" for the host's own.
-            IDSHEET sheet = kSheetId;
-            if (value.sheet.size() > 1 && value.sheet[0] == u'#') {
-                sheet = static_cast<IDSHEET>(std::stoull(Utf16ToUtf8(value.sheet.substr(1))));
-            }
-            record.val.mref.idSheet = sheet;
+            // Areas on the current sheet are on the host's one sheet.
+            record.val.mref.idSheet = value.sheet == 0 ? kSheetId : value.sheet;
             return;
         }
     }

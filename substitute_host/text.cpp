@@ -34,7 +34,10 @@ std::u16string Utf8ToUtf16(const std::string& text) {
                 code = (code << 6) | (next & 0x3F);
             }
         }
-        if (!valid || code > 0x10FFFF) {
+        // Overlong forms, surrogates and code points past U+10FFFF are not
+        // UTF-8.
+        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!valid || code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             out.push_back(u'\uFFFD');
             ++i;
             continue;

@@ -66,11 +66,11 @@ Value Value::Array(int32_t rows, int32_t columns, std::vector<Value> elements) {
     return v;
 }
 
-Value Value::Reference(std::vector<Area> areas, std::u16string sheet) {
+Value Value::Reference(std::vector<Area> areas, IDSHEET sheet) {
     Value v;
     v.kind = Kind::Reference;
     v.areas = std::move(areas);
-    v.sheet = std::move(sheet);
+    v.sheet = sheet;
     return v;
 }
 

@@ -21,6 +21,9 @@ struct Area {
     int32_t lastColumn = 0;
 };
 
+// The one sheet of the host's worksheet, as references name it.
+constexpr IDSHEET kSheetId = 1;
+
 struct Value {
     Kind kind = Kind::Empty;
     double number = 0;
@@ -31,10 +34,10 @@ struct Value {
     int32_t rows = 0;
     int32_t columns = 0;
     std::vector<Value> elements;
-    // References: areas on the current sheet (one area: a single reference)
-    // or on another sheet named in `sheet`.
+    // References: areas on the current sheet (`sheet` 0; one area: a single
+    // reference) or on the sheet whose identifier is `sheet`.
     std::vector<Area> areas;
-    std::u16string sheet;
+    IDSHEET sheet = 0;
 
     static Value Number(double x);
     static Value Text(std::u16string s);
@@ -43,7 +46,7 @@ struct Value {
     static Value Missing();
     static Value Empty();
     static Value Array(int32_t rows, int32_t columns, std::vector<Value> elements);
-    static Value Reference(std::vector<Area> areas, std::u16string sheet = {});
+    static Value Reference(std::vector<Area> areas, IDSHEET sheet = 0);
 
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "addin/catalogue.h"
 #include "module_fixture.h"
 
 namespace host_tests {
@@ -48,8 +48,8 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     host.RefuseRegistration(u"GetCin");
     host.RefuseRegistration(u"DofC");
     ASSERT_EQ(host.Open(), 1);
-    EXPECT_EQ(host.FindRegistration(u"GetCin"), nullptr);
-    EXPECT_EQ(host.FindRegistration(u"DofC"), nullptr);
+    EXPECT_FALSE(host.FindRegistration(u"GetCin"));
+    EXPECT_FALSE(host.FindRegistration(u"DofC"));
     EXPECT_EQ(host.Registrations().size(), 38u - 2u);
     const std::u16string folder = FolderOf(host.ModulePath());
     const std::vector<std::u16string> refused = host.RefusedRegistrations();
@@ -57,8 +57,8 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
         const XCHAR* const* columns = WorksheetFuncTable[row];
         SCOPED_TRACE("row " + std::to_string(row) + " " + U8(Cell(columns[0])));
-        const vhost::Registration* r = host.FindRegistration(Cell(columns[2]));
-        if (r == nullptr) {
+        const auto r = host.FindRegistration(Cell(columns[2]));
+        if (!r) {
             EXPECT_NE(std::find(refused.begin(), refused.end(), Cell(columns[0])), refused.end());
             continue;
         }
@@ -77,8 +77,8 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
         for (int k = 0; k < helps; ++k) EXPECT_EQ(r->argumentHelp[k], Cell(columns[9 + k]));
     }
 
-    const vhost::Registration* command = host.FindRegistration(u"GetVER");
-    ASSERT_NE(command, nullptr);
+    const auto command = host.FindRegistration(u"GetVER");
+    ASSERT_TRUE(command);
     EXPECT_EQ(command->argumentCount, 8);
     EXPECT_EQ(command->procedure, u"getVER");
     EXPECT_EQ(command->typeText, u"F%F%");
@@ -198,8 +198,8 @@ TEST_F(LoadedModule, RegistrationOnDemandMatchesProcedureNamesIgnoringCase) {
             continue;
         }
         ASSERT_EQ(reply.kind, Kind::Number) << U8(c.name.text);
-        const vhost::Registration* r = host.FindRegistration(c.registers);
-        ASSERT_NE(r, nullptr);
+        const auto r = host.FindRegistration(c.registers);
+        ASSERT_TRUE(r);
         EXPECT_EQ(r->id, reply.number);
         EXPECT_EQ(r->argumentCount, 4);
         EXPECT_EQ(r->procedure, c.registers);

@@ -51,8 +51,8 @@ TEST_P(LongModulePath, FilesBesideTheModuleAreNamedOnlyWhenTheyFit) {
         const bool nameFits = moduleLength + 1 <= 254;
         const bool topicFits = nameFits && folderLength + 15 + 3 + 1 <= 254;
         const bool workbookFits = nameFits && folderLength + 13 + 1 <= 254;
-        const vhost::Registration* cr = host.FindRegistration(u"CR");
-        ASSERT_NE(cr, nullptr);
+        const auto cr = host.FindRegistration(u"CR");
+        ASSERT_TRUE(cr);
         if (topicFits) {
             EXPECT_EQ(cr->helpTopic, folder + u"Voltaryx帮助.chm!131");
         } else {

@@ -77,9 +77,9 @@ TEST_F(ParallelResistance, WalksNumbersRangesArraysAndErrors) {
         {"nothing at all", {}, valueError},
         {"only empty cells", {Range(0, 1, 9, 1)}, valueError},
         {"an empty direct value", {Value::Empty(), Num(100)}, valueError},
-        {"another sheet", {Value::Reference({Area{0, 0, 0, 0}}, u"#2"), Num(100)}, valueError},
+        {"another sheet", {Value::Reference({Area{0, 0, 0, 0}}, 2), Num(100)}, valueError},
         {"several areas", {Value::Reference({Area{0, 0, 0, 0}, Area{2, 2, 0, 0}}), Num(100)}, valueError},
-        {"the host's sheet by name", {Value::Reference({Area{0, 2, 0, 0}}, u"#1")}, Num(50)},
+        {"the host's sheet by name", {Value::Reference({Area{0, 2, 0, 0}}, vhost::kSheetId)}, Num(50)},
     };
     for (const Case& c : cases) EXPECT_EQ(Parallel(c.arguments), c.expected) << c.what;
 }

@@ -15,6 +15,9 @@ VHOST_PROGRAM_EXPORT int XLL_CALL MdCallBack12(int function, int count, LPXLOPER
 
 namespace vhost {
 class Host;
-// The host that MdCallBack12 serves; null when none is alive.
-void SetActiveHost(Host* host);
+// Makes `host` the one MdCallBack12 serves, unless another host is; answers
+// whether `host` is now the active one.
+bool ClaimActiveHost(Host* host);
+// Ends `host`'s turn as the active host, if it has it.
+void ReleaseActiveHost(Host* host);
 }  // namespace vhost

@@ -1,0 +1,110 @@
+#include "accounts.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace vhost {
+
+namespace {
+
+constexpr size_t kGivenBackKept = 1 << 16;
+
+}  // namespace
+
+size_t ThisThreadsStripe() {
+    static std::atomic<size_t> next{0};
+    thread_local const size_t stripe = next.fetch_add(1, std::memory_order_relaxed);
+    return stripe;
+}
+
+AccountBook::AccountBook() : budget_(kDefaultMemoryBudget) {}
+
+AccountBook::~AccountBook() {
+    // Blocks the add-in never gave back go with the host.
+    for (Shard& s : shards_) {
+        for (const auto& [block, bytes] : s.live) std::free(block);
+    }
+}
+
+AccountBook::Shard& AccountBook::ShardOf(const void* block) {
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    return shards_[((address >> 4) * 0x9E3779B97F4A7C15ull >> 40) % kShards];
+}
+
+void* AccountBook::Allocate(uint64_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) {
+        faults_.Add(kRefused);
+        return nullptr;
+    }
+    size_t bytes = static_cast<size_t>(count) * size;
+    if (bytes == 0) bytes = 1;
+    const size_t before = bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    if (before + bytes < before || before + bytes > budget_.load(std::memory_order_relaxed)) {
+        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+        faults_.Add(kRefused);
+        return nullptr;
+    }
+    void* block = std::malloc(bytes);
+    if (block != nullptr) {
+        Shard& s = ShardOf(block);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        try {
+            s.live.emplace(block, bytes);
+            s.givenBack.erase(block);
+            blocks_.fetch_add(1, std::memory_order_relaxed);
+            return block;
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+        }
+    }
+    bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    faults_.Add(kRefused);
+    return nullptr;
+}
+
+size_t AccountBook::Headroom() const {
+    const size_t budget = budget_.load(std::memory_order_relaxed);
+    const size_t used = bytes_.load(std::memory_order_relaxed);
+    return used >= budget ? 0 : budget - used;
+}
+
+bool AccountBook::Live(const void* block) {
+    Shard& s = ShardOf(block);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.live.count(const_cast<void*>(block)) != 0;
+}
+
+void AccountBook::GiveBack(void* block) {
+    Shard& s = ShardOf(block);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const auto found = s.live.find(block);
+    if (found == s.live.end()) {
+        faults_.Add(s.givenBack.count(block) != 0 ? kDoubleFree : kUnknownFree);
+        return;
+    }
+    bytes_.fetch_sub(found->second, std::memory_order_relaxed);
+    blocks_.fetch_sub(1, std::memory_order_relaxed);
+    s.live.erase(found);
+    try {
+        if (s.givenBack.size() >= kGivenBackKept) s.givenBack.clear();
+        s.givenBack.insert(block);
+    } catch (const std::bad_alloc&) {
+        // Only a later double free goes unnoticed as such.
+    }
+    std::free(block);
+}
+
+Accounts AccountBook::Snapshot() const {
+    Accounts a;
+    a.hostBlocksOutstanding = blocks_.load(std::memory_order_relaxed);
+    a.hostBytesOutstanding = static_cast<long long>(bytes_.load(std::memory_order_relaxed));
+    a.unknownFrees = faults_.Sum(kUnknownFree);
+    a.doubleFrees = faults_.Sum(kDoubleFree);
+    a.refusedAllocations = faults_.Sum(kRefused);
+    a.resultsReleased = events_.Sum(kResultReleased);
+    a.recalculations = events_.Sum(kRecalculation);
+    return a;
+}
+
+}  // namespace vhost

@@ -1,0 +1,62 @@
+// The host's accounts: host memory handed to the add-in, held within a
+// budget and kept block by block until xlFree gives it back, and the events
+// the tests look at. Blocks are kept in shards by address, each with its own
+// lock, so that threads coercing at once rarely wait for each other.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "counters.h"
+#include "host.h"
+
+namespace vhost {
+
+class AccountBook {
+public:
+    enum Event { kResultReleased, kRecalculation, kEvents };
+
+    AccountBook();
+    ~AccountBook();
+    AccountBook(const AccountBook&) = delete;
+    AccountBook& operator=(const AccountBook&) = delete;
+
+    // A block of host memory for `count` items of `size` bytes, or null
+    // when the budget or the allocator refuses it, or its size overflows.
+    void* Allocate(uint64_t count, size_t size);
+    // Takes a block back; counts a block the host never handed out or
+    // already took back, and leaves it alone.
+    void GiveBack(void* block);
+    // Whether a block is host memory not yet given back.
+    bool Live(const void* block);
+    void SetBudget(size_t bytes) { budget_.store(bytes, std::memory_order_relaxed); }
+    // How much more host memory the budget allows now.
+    size_t Headroom() const;
+    void Count(Event event) { events_.Add(event); }
+    Accounts Snapshot() const;
+
+private:
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<void*, size_t> live;
+        // Blocks given back, until the allocator hands their address out
+        // again; dropped when there are many.
+        std::unordered_set<void*> givenBack;
+    };
+    static constexpr size_t kShards = 64;
+    Shard& ShardOf(const void* block);
+
+    enum Fault { kUnknownFree, kDoubleFree, kRefused, kFaults };
+    Shard shards_[kShards];
+    std::atomic<size_t> budget_;
+    std::atomic<size_t> bytes_{0};
+    std::atomic<long> blocks_{0};
+    Counters<kEvents> events_;
+    Counters<kFaults> faults_;
+};
+
+}  // namespace vhost

@@ -1,0 +1,39 @@
+// Calls of registered procedures through function pointers of their exact
+// types. Each type-text shape the host can call has a trampoline compiled
+// for it, which casts the procedure's address to that shape's function type
+// (with the platform's calling convention, __stdcall on 32-bit Windows) and
+// passes each argument from its slot as its declared type, so the compiler
+// places every argument and takes the result as the callee expects.
+#pragma once
+
+#include <cstdint>
+
+#include "excel_api.h"
+#include "type_text.h"
+
+namespace vhost {
+
+// One argument, in the member its letter names.
+union Slot {
+    double number;        // B
+    uint16_t integer;     // H
+    LPXLOPER12 record;    // U
+    XCHAR* writableText;  // F%
+};
+
+// The result, in the member the result letter names.
+union Outcome {
+    double number;        // B
+    LPXLOPER12 record;    // U
+    XCHAR* writableText;  // F%
+};
+
+using Trampoline = Outcome (*)(void* procedure, const Slot* arguments);
+
+// The shapes with a trampoline: a B or U result with up to
+// kMaxMixedArguments arguments each B or H, a B or U result with 1 to
+// kMaxCallArguments U arguments, and F%F%. Answers null for any other shape.
+constexpr size_t kMaxMixedArguments = 8;
+Trampoline TrampolineFor(const Signature& signature);
+
+}  // namespace vhost

@@ -1,0 +1,116 @@
+#include "registry.h"
+
+#include <algorithm>
+#include <new>
+
+#include "text.h"
+
+namespace vhost {
+
+namespace {
+
+char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+}  // namespace
+
+namespace {
+
+// The length and the folded first, middle and last characters, mixed once:
+// cheap for the short names functions have; names alike there are told
+// apart by the comparison.
+uint64_t FoldedHash(const std::u16string& name) {
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    uint64_t hash = (static_cast<uint64_t>(Folded(name[0])) << 48) | (static_cast<uint64_t>(Folded(name[n / 2])) << 32) |
+                    (static_cast<uint64_t>(Folded(name[n - 1])) << 16) | (n & 0xFFFF);
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 32);
+}
+
+// Whether two names of the same length are the same, first exactly, then
+// ignoring case.
+bool SameName(const std::u16string& a, const std::u16string& b) {
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    return i == a.size() || SameNameIgnoringCase(a, b);
+}
+
+}  // namespace
+
+const Entry* Registry::Table::Find(const std::u16string& functionText) const {
+    if (slots.empty()) return nullptr;
+    const uint64_t hash = FoldedHash(functionText);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.entry == nullptr) return nullptr;
+        if (slot.hash != hash) continue;
+        // Mostly the name as registered; else the same letters in other case.
+        const std::u16string& registered = slot.entry->registration.functionText;
+        if (registered.size() == functionText.size() && SameName(registered, functionText)) return slot.entry;
+    }
+}
+
+void Registry::Table::Index() {
+    size_t size = 4;
+    while (size < 2 * inOrder.size()) size *= 2;
+    slots.assign(size, Slot{});
+    for (const Entry* e : inOrder) {
+        const uint64_t hash = FoldedHash(e->registration.functionText);
+        size_t i = static_cast<size_t>(hash) & (size - 1);
+        while (slots[i].entry != nullptr) i = (i + 1) & (size - 1);
+        slots[i] = Slot{hash, e};
+    }
+}
+
+Registry::Registry() : current_(nullptr) {}
+Registry::~Registry() = default;
+
+const Entry* Registry::Find(const std::u16string& functionText) const {
+    const Table* table = current_.load(std::memory_order_acquire);
+    if (table == nullptr) return nullptr;
+    return table->Find(functionText);
+}
+
+double Registry::Add(Entry entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+        const Table* old = current_.load(std::memory_order_relaxed);
+        auto table = std::make_unique<Table>();
+        if (old != nullptr) *table = *old;
+        const Entry* found = table->Find(entry.registration.functionText);
+        entry.registration.id = found != nullptr ? found->registration.id : nextId_;
+        entries_.push_back(std::make_unique<Entry>(std::move(entry)));
+        const Entry* made = entries_.back().get();
+        if (found != nullptr) {
+            std::replace(table->inOrder.begin(), table->inOrder.end(), found, made);
+        } else {
+            table->inOrder.push_back(made);
+            ++nextId_;
+        }
+        table->Index();
+        tables_.push_back(std::move(table));
+        current_.store(tables_.back().get(), std::memory_order_release);
+        return made->registration.id;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+std::vector<Registration> Registry::All() const {
+    std::vector<Registration> all;
+    const Table* table = current_.load(std::memory_order_acquire);
+    if (table == nullptr) return all;
+    for (const Entry* e : table->inOrder) all.push_back(e->registration);
+    return all;
+}
+
+void Registry::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_.store(nullptr, std::memory_order_release);
+    tables_.clear();
+    entries_.clear();
+}
+
+}  // namespace vhost
