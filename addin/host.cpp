@@ -122,10 +122,10 @@ LPXLOPER12 TempInt12(int value) {
     return &block->record;
 }
 
-LPXLOPER12 LocalText(LocalStr12& storage, const XCHAR* text) {
+LPXLOPER12 LocalStr12(LocalText& storage, const XCHAR* text) {
     size_t length = 0;
     while (text != nullptr && text[length] != 0) {
-        if (length == LocalStr12::kMaxCharacters) return nullptr;
+        if (length == LocalText::kMaxCharacters) return nullptr;
         storage.counted[length + 1] = text[length];
         ++length;
     }

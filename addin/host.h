@@ -25,7 +25,7 @@ LPXLOPER12 TempInt12(int value);
 
 // A text record that carries its counted text in itself, for host calls that
 // must not depend on the heap.
-struct LocalStr12 {
+struct LocalText {
     static constexpr size_t kMaxCharacters = 255;
     XLOPER12 record;
     XCHAR counted[kMaxCharacters + 1];
@@ -33,7 +33,7 @@ struct LocalStr12 {
 
 // Fills `storage` with `text` and answers its record; null when the text is
 // longer than 255 characters (a cut text would say something else).
-LPXLOPER12 LocalText(LocalStr12& storage, const XCHAR* text);
+LPXLOPER12 LocalStr12(LocalText& storage, const XCHAR* text);
 
 // Number and integer records for host calls that must not depend on the heap.
 XLOPER12 LocalNum12(double value);

@@ -34,7 +34,7 @@ constexpr bool EveryTextFitsLocally(const XCHAR* const (&table)[Rows][Columns]) 
         for (size_t column = 0; column < Columns; ++column) {
             size_t length = 0;
             while (table[row][column][length] != 0) ++length;
-            if (length > LocalStr12::kMaxCharacters) return false;
+            if (length > LocalText::kMaxCharacters) return false;
         }
     }
     return true;
@@ -87,7 +87,7 @@ void HelpTopicText(const XCHAR* topic, XCHAR* out) {
 // module. The texts live on the stack, so nothing here can run out of heap.
 void RegisterRow(const XCHAR* const* row, int columns) {
     XCHAR topic[kHelpTopicCapacity];
-    LocalStr12 texts[kMaxRowArguments - 1];
+    LocalText texts[kMaxRowArguments - 1];
     LPXLOPER12 arguments[kMaxRowArguments];
     int n = 0;
     arguments[n++] = &g_moduleName;
@@ -97,7 +97,7 @@ void RegisterRow(const XCHAR* const* row, int columns) {
             HelpTopicText(text, topic);
             text = topic;
         }
-        arguments[n++] = LocalText(texts[column], text);
+        arguments[n++] = LocalStr12(texts[column], text);
     }
     Excel12v(xlfRegister, nullptr, n, arguments);
 }
@@ -162,19 +162,19 @@ int XLL_CALL xlAutoOpen(void) {
     // Without the workbook beside the module Excel is not asked to open it,
     // which would show an error at every start.
     if (BuildPathBesideModule(kCompanionWorkbook) && FileExists(ModulePathBuffer)) {
-        LocalStr12 path;
-        Excel12f(xlcOpen, nullptr, 1, LocalText(path, ModulePathBuffer));
+        LocalText path;
+        Excel12f(xlcOpen, nullptr, 1, LocalStr12(path, ModulePathBuffer));
     }
     return 1;
 }
 
 int XLL_CALL xlAutoClose(void) {
-    LocalStr12 name;
+    LocalText name;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        Excel12f(xlfSetName, nullptr, 1, LocalText(name, WorksheetFuncTable[row][2]));
+        Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, WorksheetFuncTable[row][2]));
     }
-    Excel12f(xlfSetName, nullptr, 1, LocalText(name, CommandFuncTable[0][2]));
-    if (Excel12f(xlcActivate, nullptr, 1, LocalText(name, kCompanionWorkbook)) == xlretSuccess) {
+    Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, CommandFuncTable[0][2]));
+    if (Excel12f(xlcActivate, nullptr, 1, LocalStr12(name, kCompanionWorkbook)) == xlretSuccess) {
         Excel12f(xlcClose, nullptr, 0);
     }
     return 1;
@@ -188,10 +188,10 @@ LPXLOPER12 XLL_CALL xlAutoRegister12(LPXLOPER12 name) {
         if (!SameProcedureName(columns[0], name->val.str)) continue;
         XLOPER12 moduleName;
         if (!GetModuleName(moduleName)) return &g_registrationReply;
-        LocalStr12 texts[3];
+        LocalText texts[3];
         const int code = Excel12f(xlfRegister, &g_registrationReply, 4, &moduleName,
-                                  LocalText(texts[0], columns[0]), LocalText(texts[1], columns[1]),
-                                  LocalText(texts[2], columns[2]));
+                                  LocalStr12(texts[0], columns[0]), LocalStr12(texts[1], columns[1]),
+                                  LocalStr12(texts[2], columns[2]));
         FreeHostAnswer(moduleName);
         // The reply is the register identifier, a number; anything else is
         // given back and answered as #VALUE!.
@@ -223,10 +223,10 @@ int XLL_CALL xlAutoAdd(void) {
         AppendLine(text, XLSTR("  欢迎光临Voltaryx网上商店，现在去看看吗?"));
         AppendLine(text, XLSTR("更多惊喜等着您！"));
     }
-    LocalStr12 alert;
+    LocalText alert;
     XLOPER12 type = LocalNum12(hasShop ? kAlertOkCancel : kAlertInformation);
     g_alertAnswer = EmptyAnswer();
-    if (Excel12f(xlcAlert, &g_alertAnswer, 2, LocalText(alert, text), &type) != xlretSuccess) return 1;
+    if (Excel12f(xlcAlert, &g_alertAnswer, 2, LocalStr12(alert, text), &type) != xlretSuccess) return 1;
     const bool ok = RecordKind(g_alertAnswer.xltype) == xltypeBool && g_alertAnswer.val.xbool != 0;
     FreeHostAnswer(g_alertAnswer);
     if (hasShop && ok) ShellOpen(VOLTARYX_SHOP_URL_TEXT);
@@ -234,9 +234,9 @@ int XLL_CALL xlAutoAdd(void) {
 }
 
 int XLL_CALL xlAutoRemove(void) {
-    LocalStr12 thanks;
+    LocalText thanks;
     XLOPER12 type = LocalInt12(kAlertInformation);
-    Excel12f(xlcAlert, nullptr, 2, LocalText(thanks, XLSTR("谢谢使用Voltaryx!")), &type);
+    Excel12f(xlcAlert, nullptr, 2, LocalStr12(thanks, XLSTR("谢谢使用Voltaryx!")), &type);
     return 1;
 }
 

@@ -47,12 +47,12 @@ TEST_F(HostRefusals, ACallWithAnArgumentMissingIsNotMade) {
 }
 
 TEST_F(HostRefusals, LocalTextsHoldAtMost255Characters) {
-    LocalStr12 storage;
+    LocalText storage;
     const std::basic_string<XCHAR> longest(255, XCHAR('x'));
-    ASSERT_EQ(Excel12f(xlcAlert, nullptr, 1, LocalText(storage, longest.c_str())), xlretSuccess);
+    ASSERT_EQ(Excel12f(xlcAlert, nullptr, 1, LocalStr12(storage, longest.c_str())), xlretSuccess);
     EXPECT_EQ(t_lastText, std::u16string(255, u'x'));
-    EXPECT_EQ(LocalText(storage, (longest + XCHAR('y')).c_str()), nullptr);
-    EXPECT_EQ(Excel12f(xlcAlert, nullptr, 1, LocalText(storage, XLSTR(""))), xlretSuccess);
+    EXPECT_EQ(LocalStr12(storage, (longest + XCHAR('y')).c_str()), nullptr);
+    EXPECT_EQ(Excel12f(xlcAlert, nullptr, 1, LocalStr12(storage, XLSTR(""))), xlretSuccess);
     EXPECT_EQ(t_lastText, u"");
     EXPECT_EQ(t_calls, 2);
 }
