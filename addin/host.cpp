@@ -24,6 +24,13 @@ struct Temporary {
     // A counted text follows the block when the record is a string.
 };
 
+// On Linux the chain head lives in the static TLS block that the C library
+// keeps spare for loaded modules, rather than in TLS allocated on first use
+// per thread: one pointer fits, and the leak checker of the sanitizer
+// builds mis-reads dynamically allocated TLS of loaded modules.
+#if defined(__linux__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local Temporary* t_temporaries = nullptr;
 
 Temporary* NewTemporary(size_t payloadBytes) {
