@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "elementary_fast.h"
 #include "elementary_pair.h"
@@ -279,30 +278,36 @@ bool IntegerPower(double base, int n, double& result) {
         significand >>= 1;
         ++e;
     }
-    std::vector<std::uint32_t> power = {1};
+    // Fixed storage, so that nothing here allocates or throws: at most 53
+    // significant bits raised to at most 64 take 3392 bits.
+    constexpr std::size_t kPowerLimbs = (53 * 64) / 32 + 3;
+    if (n < 1 || n > 64) return false;
+    std::uint32_t power[kPowerLimbs] = {1};
+    std::size_t size = 1;
     const std::uint32_t low = static_cast<std::uint32_t>(significand);
     const std::uint32_t high = static_cast<std::uint32_t>(significand >> 32);
     for (int i = 0; i < n; ++i) {
-        std::vector<std::uint32_t> next(power.size() + 2, 0);
+        std::uint32_t next[kPowerLimbs] = {};
         for (int part = 0; part < 2; ++part) {
             const std::uint64_t factor = part == 0 ? low : high;
             std::uint64_t carry = 0;
-            for (std::size_t k = 0; k < power.size(); ++k) {
+            for (std::size_t k = 0; k < size; ++k) {
                 const std::uint64_t t = std::uint64_t{power[k]} * factor + next[k + part] + carry;
                 next[k + part] = static_cast<std::uint32_t>(t);
                 carry = t >> 32;
             }
-            for (std::size_t k = power.size() + part; carry != 0; ++k) {
+            for (std::size_t k = size + part; carry != 0; ++k) {
                 const std::uint64_t t = std::uint64_t{next[k]} + carry;
                 next[k] = static_cast<std::uint32_t>(t);
                 carry = t >> 32;
             }
         }
-        while (next.size() > 1 && next.back() == 0) next.pop_back();
-        power.swap(next);
+        size += 2;
+        while (size > 1 && next[size - 1] == 0) --size;
+        std::memcpy(power, next, sizeof power);
     }
     auto bit = [&](long i) { return i >= 0 && ((power[i / 32] >> (i % 32)) & 1) != 0; };
-    long top = 32 * static_cast<long>(power.size()) - 1;
+    long top = 32 * static_cast<long>(size) - 1;
     while (!bit(top)) --top;
     const long scale = static_cast<long>(e) * n;
     if (top + scale < -1022) return false;

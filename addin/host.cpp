@@ -60,6 +60,14 @@ MdCallBack12Proc Entry() {
     return entry;
 }
 
+bool AllGiven(const LPXLOPER12* arguments, int count) {
+    if (count > 0 && arguments == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        if (arguments[i] == nullptr) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void XLL_CALL SetExcel12EntryPt(MdCallBack12Proc entry) {
@@ -70,6 +78,8 @@ int Excel12v(int function, LPXLOPER12 result, int count, LPXLOPER12* arguments) 
     int code = xlretFailed;
     if (count < 0 || count > kMaxArguments) {
         code = xlretInvCount;
+    } else if (!AllGiven(arguments, count)) {
+        code = xlretInvXloper;
     } else if (MdCallBack12Proc entry = Entry()) {
         code = entry(function, count, arguments, result);
     }
@@ -117,4 +127,42 @@ LPXLOPER12 TempInt12(int value) {
     block->record.val.w = value;
     block->record.xltype = xltypeInt;
     return &block->record;
+}
+
+LPXLOPER12 LocalStr12(LocalText& storage, const XCHAR* text) {
+    size_t length = 0;
+    while (text != nullptr && text[length] != 0) {
+        if (length == LocalText::kMaxCharacters) return nullptr;
+        storage.counted[length + 1] = text[length];
+        ++length;
+    }
+    storage.counted[0] = static_cast<XCHAR>(length);
+    storage.record.val.str = storage.counted;
+    storage.record.xltype = xltypeStr;
+    return &storage.record;
+}
+
+XLOPER12 LocalNum12(double value) {
+    XLOPER12 record{};
+    record.val.num = value;
+    record.xltype = xltypeNum;
+    return record;
+}
+
+XLOPER12 LocalInt12(int value) {
+    XLOPER12 record{};
+    record.val.w = value;
+    record.xltype = xltypeInt;
+    return record;
+}
+
+XLOPER12 EmptyAnswer() {
+    XLOPER12 record{};
+    record.xltype = xltypeNil;
+    return record;
+}
+
+void FreeHostAnswer(XLOPER12& answer) {
+    Excel12f(xlFree, nullptr, 1, &answer);
+    answer = EmptyAnswer();
 }

@@ -19,12 +19,28 @@ constexpr size_t kHelpTopicCapacity = 254;
 constexpr size_t kAlertCapacity = 256;
 // Excel hands getVER a buffer of 255 characters and a terminator.
 constexpr size_t kVersionCapacity = 256;
-constexpr int kWorksheetRowArguments = 17;
-constexpr int kParallelRowArguments = 11;
-constexpr int kCommandRowArguments = 8;
+constexpr int kHelpTopicColumn = 7;
+// The module name and the most texts a row registers.
+constexpr int kMaxRowArguments = 1 + kWorksheetFuncColumns;
 constexpr int kAlertOkCancel = 1;
 constexpr int kAlertInformation = 2;
 constexpr int kShowManagerName = 1;
+
+// Every text of the catalogue fits into a local text record, so that
+// registration needs no heap.
+template <size_t Rows, size_t Columns>
+constexpr bool EveryTextFitsLocally(const XCHAR* const (&table)[Rows][Columns]) {
+    for (size_t row = 0; row < Rows; ++row) {
+        for (size_t column = 0; column < Columns; ++column) {
+            size_t length = 0;
+            while (table[row][column][length] != 0) ++length;
+            if (length > LocalText::kMaxCharacters) return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryTextFitsLocally(WorksheetFuncTable) && EveryTextFitsLocally(CommandFuncTable),
+              "registration texts hold at most 255 characters");
 
 // Records that the callbacks fill and that live for the whole process.
 XLOPER12 g_moduleName;
@@ -34,8 +50,24 @@ XLOPER12 g_registrationReply;
 XLOPER12 g_displayNameReply;
 XCHAR g_displayName[] = {8, 'V', 'o', 'l', 't', 'a', 'r', 'y', 'x'};
 
+// A text record with characters to read.
 bool IsText(const XLOPER12& record) {
     return RecordKind(record.xltype) == xltypeStr && record.val.str != nullptr;
+}
+
+// Asks the host for the module's full name into `name`; false (and nothing
+// left to give back) unless it answered a text.
+bool GetModuleName(XLOPER12& name) {
+    name = EmptyAnswer();
+    if (Excel12f(xlGetName, &name, 0) != xlretSuccess) return false;
+    if (IsText(name)) return true;
+    FreeHostAnswer(name);
+    return false;
+}
+
+void SetValueErrorReply(XLOPER12& reply) {
+    reply.val.err = xlerrValue;
+    reply.xltype = xltypeErr;
 }
 
 // The help-topic text of a row: the help-file prefix in ModulePathBuffer
@@ -50,46 +82,36 @@ void HelpTopicText(const XCHAR* topic, XCHAR* out) {
     }
 }
 
-void RegisterWorksheetRow(const XCHAR* const* row) {
+// Registers the module name and the first `columns` texts of a catalogue row,
+// the help topic (column 7, when the row has one) as its path beside the
+// module. The texts live on the stack, so nothing here can run out of heap.
+void RegisterRow(const XCHAR* const* row, int columns) {
     XCHAR topic[kHelpTopicCapacity];
-    HelpTopicText(row[7], topic);
-    LPXLOPER12 arguments[kWorksheetRowArguments];
+    LocalText texts[kMaxRowArguments - 1];
+    LPXLOPER12 arguments[kMaxRowArguments];
     int n = 0;
     arguments[n++] = &g_moduleName;
-    for (int column = 0; column <= 6; ++column) arguments[n++] = TempStr12(row[column]);
-    arguments[n++] = TempStr12(topic);
-    for (int column = 8; column < kWorksheetFuncColumns; ++column) {
-        arguments[n++] = TempStr12(row[column]);
+    for (int column = 0; column < columns; ++column) {
+        const XCHAR* text = row[column];
+        if (column == kHelpTopicColumn) {
+            HelpTopicText(text, topic);
+            text = topic;
+        }
+        arguments[n++] = LocalStr12(texts[column], text);
     }
     Excel12v(xlfRegister, nullptr, n, arguments);
 }
 
-void RegisterParallelRow(const XCHAR* const* row) {
-    XCHAR topic[kHelpTopicCapacity];
-    HelpTopicText(row[7], topic);
-    LPXLOPER12 arguments[kParallelRowArguments];
-    int n = 0;
-    arguments[n++] = &g_moduleName;
-    for (int column = 0; column <= 6; ++column) arguments[n++] = TempStr12(row[column]);
-    arguments[n++] = TempStr12(topic);
-    for (int column = 8; column < kParallelRowColumns; ++column) arguments[n++] = TempStr12(row[column]);
-    Excel12v(xlfRegister, nullptr, n, arguments);
-}
-
-void RegisterCommandRow(const XCHAR* const* row) {
-    LPXLOPER12 arguments[kCommandRowArguments];
-    int n = 0;
-    arguments[n++] = &g_moduleName;
-    for (int column = 0; column < kCommandFuncColumns; ++column) arguments[n++] = TempStr12(row[column]);
-    Excel12v(xlfRegister, nullptr, n, arguments);
-}
-
-bool SameProcedureName(const XCHAR* procedure, const XCHAR* counted) {
+// Whether the counted `name` is `procedure` ignoring case. A counted text
+// has no terminator and no extent but its count: only characters within the
+// count are read, none after the first that differs, and none at all when
+// the count is not the procedure's length.
+bool SameProcedureName(const XCHAR* procedure, const XCHAR* name) {
     const size_t length = TextLength(procedure);
-    if (length != static_cast<size_t>(counted[0])) return false;
+    if (length != static_cast<size_t>(name[0])) return false;
     for (size_t i = 0; i < length; ++i) {
         if (std::towlower(static_cast<wint_t>(procedure[i])) !=
-            std::towlower(static_cast<wint_t>(counted[i + 1]))) {
+            std::towlower(static_cast<wint_t>(name[i + 1]))) {
             return false;
         }
     }
@@ -127,45 +149,58 @@ void AppendNarrow(XCHAR* out, size_t capacity, const char* text) {
 
 int XLL_CALL xlAutoOpen(void) {
     BuildPathBesideModule(kHelpFileTopicPrefix);
-    if (Excel12f(xlGetName, &g_moduleName, 0) == xlretSuccess && IsText(g_moduleName)) {
-        for (int row = 1; row < kWorksheetFuncRows; ++row) RegisterWorksheetRow(WorksheetFuncTable[row]);
-        RegisterParallelRow(WorksheetFuncTable[0]);
-        RegisterCommandRow(CommandFuncTable[0]);
-        Excel12f(xlFree, nullptr, 1, &g_moduleName);
+    // Rows the host refuses, and all of them when it gives no module name,
+    // are registered on demand through xlAutoRegister12.
+    if (GetModuleName(g_moduleName)) {
+        for (int row = 1; row < kWorksheetFuncRows; ++row) {
+            RegisterRow(WorksheetFuncTable[row], kWorksheetFuncColumns);
+        }
+        RegisterRow(WorksheetFuncTable[0], kParallelRowColumns);
+        RegisterRow(CommandFuncTable[0], kCommandFuncColumns);
+        FreeHostAnswer(g_moduleName);
     }
     // Without the workbook beside the module Excel is not asked to open it,
     // which would show an error at every start.
     if (BuildPathBesideModule(kCompanionWorkbook) && FileExists(ModulePathBuffer)) {
-        Excel12f(xlcOpen, nullptr, 1, TempStr12(ModulePathBuffer));
+        LocalText path;
+        Excel12f(xlcOpen, nullptr, 1, LocalStr12(path, ModulePathBuffer));
     }
     return 1;
 }
 
 int XLL_CALL xlAutoClose(void) {
+    LocalText name;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        Excel12f(xlfSetName, nullptr, 1, TempStr12(WorksheetFuncTable[row][2]));
+        Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, WorksheetFuncTable[row][2]));
     }
-    Excel12f(xlfSetName, nullptr, 1, TempStr12(CommandFuncTable[0][2]));
-    if (Excel12f(xlcActivate, nullptr, 1, TempStr12(kCompanionWorkbook)) == xlretSuccess) {
+    Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, CommandFuncTable[0][2]));
+    if (Excel12f(xlcActivate, nullptr, 1, LocalStr12(name, kCompanionWorkbook)) == xlretSuccess) {
         Excel12f(xlcClose, nullptr, 0);
     }
     return 1;
 }
 
 LPXLOPER12 XLL_CALL xlAutoRegister12(LPXLOPER12 name) {
-    g_registrationReply.val.err = xlerrValue;
-    g_registrationReply.xltype = xltypeErr;
+    SetValueErrorReply(g_registrationReply);
     if (name == nullptr || !IsText(*name)) return &g_registrationReply;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
         const XCHAR* const* columns = WorksheetFuncTable[row];
         if (!SameProcedureName(columns[0], name->val.str)) continue;
         XLOPER12 moduleName;
-        if (Excel12f(xlGetName, &moduleName, 0) != xlretSuccess || !IsText(moduleName)) {
-            return &g_registrationReply;
+        if (!GetModuleName(moduleName)) return &g_registrationReply;
+        LocalText texts[3];
+        const int code = Excel12f(xlfRegister, &g_registrationReply, 4, &moduleName,
+                                  LocalStr12(texts[0], columns[0]), LocalStr12(texts[1], columns[1]),
+                                  LocalStr12(texts[2], columns[2]));
+        FreeHostAnswer(moduleName);
+        // The reply is the register identifier, a number; anything else is
+        // given back and answered as #VALUE!.
+        if (code != xlretSuccess) {
+            SetValueErrorReply(g_registrationReply);
+        } else if (RecordKind(g_registrationReply.xltype) != xltypeNum) {
+            FreeHostAnswer(g_registrationReply);
+            SetValueErrorReply(g_registrationReply);
         }
-        Excel12f(xlfRegister, &g_registrationReply, 4, &moduleName, TempStr12(columns[0]),
-                 TempStr12(columns[1]), TempStr12(columns[2]));
-        Excel12f(xlFree, nullptr, 1, &moduleName);
         return &g_registrationReply;
     }
     return &g_registrationReply;
@@ -188,26 +223,34 @@ int XLL_CALL xlAutoAdd(void) {
         AppendLine(text, XLSTR("  欢迎光临Voltaryx网上商店，现在去看看吗?"));
         AppendLine(text, XLSTR("更多惊喜等着您！"));
     }
-    Excel12f(xlcAlert, &g_alertAnswer, 2, TempStr12(text), TempNum12(hasShop ? kAlertOkCancel : kAlertInformation));
-    if (hasShop && RecordKind(g_alertAnswer.xltype) == xltypeBool && g_alertAnswer.val.xbool != 0) {
-        ShellOpen(VOLTARYX_SHOP_URL_TEXT);
-    }
+    LocalText alert;
+    XLOPER12 type = LocalNum12(hasShop ? kAlertOkCancel : kAlertInformation);
+    g_alertAnswer = EmptyAnswer();
+    if (Excel12f(xlcAlert, &g_alertAnswer, 2, LocalStr12(alert, text), &type) != xlretSuccess) return 1;
+    const bool ok = RecordKind(g_alertAnswer.xltype) == xltypeBool && g_alertAnswer.val.xbool != 0;
+    FreeHostAnswer(g_alertAnswer);
+    if (hasShop && ok) ShellOpen(VOLTARYX_SHOP_URL_TEXT);
     return 1;
 }
 
 int XLL_CALL xlAutoRemove(void) {
-    Excel12f(xlcAlert, nullptr, 2, TempStr12(XLSTR("谢谢使用Voltaryx!")), TempInt12(kAlertInformation));
+    LocalText thanks;
+    XLOPER12 type = LocalInt12(kAlertInformation);
+    Excel12f(xlcAlert, nullptr, 2, LocalStr12(thanks, XLSTR("谢谢使用Voltaryx!")), &type);
     return 1;
 }
 
 LPXLOPER12 XLL_CALL xlAddInManagerInfo12(LPXLOPER12 action) {
-    g_displayNameReply.val.err = xlerrValue;
-    g_displayNameReply.xltype = xltypeErr;
+    SetValueErrorReply(g_displayNameReply);
     if (action == nullptr) return &g_displayNameReply;
-    g_coercedAction.xltype = xltypeNil;
-    const int code = Excel12f(xlCoerce, &g_coercedAction, 2, action, TempInt12(xltypeInt));
-    if (code == xlretSuccess && RecordKind(g_coercedAction.xltype) == xltypeInt &&
-        g_coercedAction.val.w == kShowManagerName) {
+    XLOPER12 target = LocalInt12(xltypeInt);
+    g_coercedAction = EmptyAnswer();
+    if (Excel12f(xlCoerce, &g_coercedAction, 2, action, &target) != xlretSuccess) {
+        return &g_displayNameReply;
+    }
+    const bool show = RecordKind(g_coercedAction.xltype) == xltypeInt && g_coercedAction.val.w == kShowManagerName;
+    FreeHostAnswer(g_coercedAction);
+    if (show) {
         g_displayNameReply.val.str = g_displayName;
         g_displayNameReply.xltype = xltypeStr;
     }

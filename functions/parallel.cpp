@@ -45,7 +45,7 @@ enum class Walk { Done, Uncalculated };
 
 // Coerces a reference or array to an array, walks it and gives it back.
 Walk WalkCoerced(LPXLOPER12 argument, ParallelSum& state) {
-    XLOPER12 array;
+    XLOPER12 array = EmptyAnswer();
     const int code = Excel12f(xlCoerce, &array, 2, argument, TempInt12(xltypeMulti));
     if (code == xlretUncalced) return Walk::Uncalculated;
     if (code != xlretSuccess) {
@@ -53,13 +53,15 @@ Walk WalkCoerced(LPXLOPER12 argument, ParallelSum& state) {
         state.pendingError = xlerrValue;
         return Walk::Done;
     }
-    if (RecordKind(array.xltype) == xltypeMulti && array.val.array.lparray != nullptr) {
-        const long long count = static_cast<long long>(array.val.array.rows) * array.val.array.columns;
-        for (long long i = 0; i < count; ++i) WalkElement(array.val.array.lparray[i], state);
+    const auto& elements = array.val.array;
+    if (RecordKind(array.xltype) == xltypeMulti && elements.lparray != nullptr && elements.rows >= 0 &&
+        elements.columns >= 0) {
+        const long long count = static_cast<long long>(elements.rows) * elements.columns;
+        for (long long i = 0; i < count; ++i) WalkElement(elements.lparray[i], state);
     } else {
         state.pendingError = xlerrValue;
     }
-    Excel12f(xlFree, nullptr, 1, &array);
+    FreeHostAnswer(array);
     return Walk::Done;
 }
 

@@ -36,18 +36,6 @@ private:
     size_t at_ = 0;
 };
 
-// Inputs that show a known fault can be left out while the fault is open:
-// VOLTARYX_FUZZ_WITHOUT lists them, comma-separated: "unfilled" (host
-// answers of success with nothing filled), "other-kind" (host answers of
-// another kind than asked), "lying-text-count" (texts whose count exceeds
-// their characters).
-inline bool Without(const char* name) {
-    const char* list = std::getenv("VOLTARYX_FUZZ_WITHOUT");
-    if (list == nullptr) return false;
-    const std::string all = std::string(",") + list + ",";
-    return all.find(std::string(",") + name + ",") != std::string::npos;
-}
-
 // A property that does not hold: says which and stops, so that libFuzzer
 // keeps the input as a crash.
 [[noreturn]] inline void Violated(const char* what) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "exports.h"
@@ -91,12 +92,13 @@ LPXLOPER12 ArbitraryRecord(Input& input, Records& records, bool insideArray) {
             record->xltype = xltypeNil;
             break;
         case 5: {
-            // A counted text; its count may exceed the characters stored.
+            // A counted text in storage of exactly its count, so that the
+            // address sanitizer sees any read beyond the count. (A count
+            // that claims more than its storage holds cannot be told by any
+            // reader, and Excel never hands one over.)
             const size_t stored = input.Choice(40);
-            size_t count = stored;
-            if (input.Choice(8) == 0 && !Without("lying-text-count")) count = stored + 1 + input.Byte();
             XCHAR* text = records.Text(stored + 1);
-            text[0] = static_cast<XCHAR>(count);
+            text[0] = static_cast<XCHAR>(stored);
             for (size_t i = 1; i <= stored; ++i) text[i] = static_cast<XCHAR>(input.U16());
             record->xltype = xltypeStr;
             record->val.str = text;
@@ -176,10 +178,9 @@ void OwnHost::End() {
 }
 
 Answer OwnHost::ChooseAnswer() {
-    std::vector<Answer> allowed = {Answer::Filled, Answer::Filled, Answer::Uncalculated, Answer::Failed};
-    if (!Without("other-kind")) allowed.push_back(Answer::OtherKind);
-    if (!Without("unfilled")) allowed.push_back(Answer::Unfilled);
-    return allowed[input_->Choice(static_cast<unsigned>(allowed.size()))];
+    static constexpr Answer kAnswers[] = {Answer::Filled, Answer::Filled,    Answer::Uncalculated,
+                                          Answer::Failed, Answer::OtherKind, Answer::Unfilled};
+    return kAnswers[input_->Choice(static_cast<unsigned>(std::size(kAnswers)))];
 }
 
 void* OwnHost::NewBlock(size_t bytes) {

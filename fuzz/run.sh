@@ -13,11 +13,6 @@ build=$(cd "${1:-$root/build/clang-asan}" && pwd) || exit 1
 seconds=${2:-${VOLTARYX_FUZZ_SECONDS:-60}}
 targets=(formula csv functions parallel lifecycle)
 
-# TEMPORARY: inputs that show faults already reported, left out until the
-# fixes land (see fuzz_input.h for what each name leaves out). Set
-# VOLTARYX_FUZZ_WITHOUT= (empty) to fuzz with them.
-export VOLTARYX_FUZZ_WITHOUT=${VOLTARYX_FUZZ_WITHOUT-unfilled,other-kind,lying-text-count}
-
 findings="$build/fuzz/findings"
 mkdir -p "$findings"
 pids=()
