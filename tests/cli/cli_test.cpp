@@ -421,4 +421,16 @@ TEST(CommandLine, SheetsLetFormulasReferToCells) {
     });
 }
 
+// References far larger than the host can hold: each such formula answers
+// #VALUE!, as Excel answers a coercion it cannot do, and the next line is
+// answered as usual, on every target (the 32-bit one included).
+TEST(CommandLine, ReferencesTooLargeToHoldFailOnlyTheirFormula) {
+    const SheetFile one("1\n");
+    ExpectRuns({
+        {{"--sheet", one.Path(), "-"},
+         "ResistorParallel(A1:J1000000)\nA1:J1000000\nCR(1,1)\nResistorParallel(A1:XFD1048576)\nA1\n",
+         "#VALUE!\n#VALUE!\n159.154943091895\n#VALUE!\n1\n", "", 0},
+    });
+}
+
 }  // namespace
