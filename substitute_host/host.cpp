@@ -191,14 +191,49 @@ void SetError(Value& out, int32_t code) {
 
 }  // namespace
 
-bool Host::Impl::ReferenceNumber(const Value& reference, double& number, int32_t& error) {
-    return NumberArgument(Resolve(reference, false), number, error);
+// A B or H argument into its slot; false with the error in `out` when Excel
+// answers without calling the function.
+bool Host::Impl::NumberSlot(Letter letter, const Value& given, Slot& slot, Value& out) {
+    // Excel passes the value of a one-cell reference to B and H
+    // arguments, calculating the cell first.
+    double number = 0;
+    int32_t error = 0;
+    const bool converted = given.kind == Kind::Reference ? NumberArgument(Resolve(given, false), number, error)
+                                                         : NumberArgument(given, number, error);
+    if (!converted) {
+        SetError(out, error);
+        return false;
+    }
+    if (letter == Letter::Double) {
+        slot.number = number;
+        return true;
+    }
+    const double n = RoundHalfAway(number);
+    if (!(n >= 0 && n <= 65535)) {
+        SetError(out, xlerrNum);
+        return false;
+    }
+    slot.integer = static_cast<uint16_t>(n);
+    return true;
 }
 
 bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out) {
-    CallArena arena;
     Slot slots[kMaxCallArguments];
     const std::vector<Letter>& letters = entry.registration.signature.arguments;
+    const size_t given = arguments.size();
+    if (entry.numbersOnly) {
+        // Only numbers to pass: no records, so no arena.
+        for (size_t i = 0; i < letters.size(); ++i) {
+            const Value& value = i < given ? arguments[i] : kMissing;
+            if (value.kind == Kind::Number && letters[i] == Letter::Double) {
+                slots[i].number = value.number;
+            } else if (!NumberSlot(letters[i], value, slots[i], out)) {
+                return true;
+            }
+        }
+        return Finish(entry, Invoke(entry, slots, true), out);
+    }
+    CallArena arena;
     // The U arguments' records, taken at once.
     LPXLOPER12 records = nullptr;
     if (entry.recordArguments > 0) {
@@ -209,50 +244,30 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
         }
     }
     for (size_t i = 0; i < letters.size(); ++i) {
-        const Value& given = i < arguments.size() ? arguments[i] : kMissing;
+        const Value& value = i < given ? arguments[i] : kMissing;
         Slot& slot = slots[i];
         if (letters[i] == Letter::Record) {
             slot.record = records++;
-            FillRecord(given, *slot.record, arena);
-            continue;
-        }
-        if (letters[i] == Letter::WritableText) {
+            FillRecord(value, *slot.record, arena);
+        } else if (letters[i] == Letter::WritableText) {
             slot.writableText = arena.Text(kWritableTextCharacters);
             if (slot.writableText == nullptr) {
                 SetError(out, xlerrValue);
                 return true;
             }
-            if (given.kind == Kind::Text) {
-                const size_t n = std::min(given.text.size(), kWritableTextCharacters - 1);
-                for (size_t k = 0; k < n; ++k) slot.writableText[k] = static_cast<XCHAR>(given.text[k]);
+            if (value.kind == Kind::Text) {
+                const size_t n = std::min(value.text.size(), kWritableTextCharacters - 1);
+                for (size_t k = 0; k < n; ++k) slot.writableText[k] = static_cast<XCHAR>(value.text[k]);
             }
-            continue;
-        }
-        // Excel passes the value of a one-cell reference to B and H
-        // arguments, calculating the cell first.
-        double number = 0;
-        int32_t error = 0;
-        const bool converted = given.kind == Kind::Reference ? ReferenceNumber(given, number, error)
-                                                             : NumberArgument(given, number, error);
-        if (!converted) {
-            SetError(out, error);
+        } else if (!NumberSlot(letters[i], value, slot, out)) {
             return true;
         }
-        if (letters[i] == Letter::Double) {
-            slot.number = number;
-        } else {
-            const double n = RoundHalfAway(number);
-            if (!(n >= 0 && n <= 65535)) {
-                SetError(out, xlerrNum);
-                return true;
-            }
-            slot.integer = static_cast<uint16_t>(n);
-        }
     }
+    return Finish(entry, Invoke(entry, slots, true), out);
+}
 
-    const bool recordResult = entry.registration.signature.result == Letter::Record;
-    if (recordResult) UncalculatedSeenOnThisThread() = false;
-    const Outcome outcome = Invoke(entry, slots, true);
+// The function's result into `out`; false when it met uncalculated cells.
+bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
     switch (entry.registration.signature.result) {
         case Letter::Double:
             out.kind = Kind::Number;
@@ -273,6 +288,8 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 }
 
 Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
+    // Only record results report uncalculated cells.
+    if (worksheetCall && entry.registration.signature.result == Letter::Record) UncalculatedSeenOnThisThread() = false;
     std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
     if (!entry.registration.signature.threadSafe) turn.lock();
     if (worksheetCall && callHook) callHook();

@@ -215,7 +215,11 @@ int Host::Impl::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 resul
         for (const std::u16string& p : refuseAlways) refusedAlways = refusedAlways || p == r.procedure;
     }
     if (refusedAlways) return refuse(r.procedure);
-    for (const Letter letter : signature->arguments) entry.recordArguments += letter == Letter::Record;
+    entry.numbersOnly = true;
+    for (const Letter letter : signature->arguments) {
+        entry.recordArguments += letter == Letter::Record;
+        entry.numbersOnly = entry.numbersOnly && (letter == Letter::Double || letter == Letter::Unsigned16);
+    }
     r.signature = *signature;
     entry.command = r.macroType == u"2";
     const std::u16string functionText = r.functionText;

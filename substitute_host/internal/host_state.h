@@ -88,7 +88,8 @@ struct Host::Impl {
     // Calls the function once into `out` (a fresh value); false when it met
     // cells not calculated yet and must be called again.
     bool CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out);
-    bool ReferenceNumber(const Value& reference, double& number, int32_t& error);
+    bool NumberSlot(Letter letter, const Value& given, Slot& slot, Value& out);
+    bool Finish(const Entry& entry, const Outcome& outcome, Value& out);
     Outcome Invoke(const Entry& entry, const Slot* slots, bool worksheetCall);
     void TakeResult(LPXLOPER12 record, Value& out);
     Value CallWithRawRecord(const char* exportName, XLOPER12* record);

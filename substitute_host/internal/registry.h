@@ -22,6 +22,7 @@ struct Entry {
     void* address = nullptr;
     Trampoline call = nullptr;
     size_t recordArguments = 0;  // how many arguments are U
+    bool numbersOnly = false;    // every argument B or H: no records to make
     bool command = false;        // macro type 2
 };
 
