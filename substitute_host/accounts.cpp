@@ -12,10 +12,9 @@ constexpr size_t kGivenBackKept = 1 << 16;
 
 }  // namespace
 
-size_t ThisThreadsStripe() {
-    static std::atomic<size_t> next{0};
-    thread_local const size_t stripe = next.fetch_add(1, std::memory_order_relaxed);
-    return stripe;
+size_t NewThreadNumber() {
+    static std::atomic<size_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 AccountBook::AccountBook() : budget_(kDefaultMemoryBudget) {}

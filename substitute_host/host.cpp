@@ -38,6 +38,11 @@ T Guarded(T fallback, F&& f) {
     }
 }
 
+void SetError(Value& out, int32_t code) {
+    out.kind = Kind::Error;
+    out.error = code;
+}
+
 Value WritableTextResult(const XCHAR* text) {
     if (text == nullptr) return Value::Error(xlerrValue);
     size_t n = 0;
@@ -162,15 +167,18 @@ Value Host::Call(const std::u16string& functionText, const std::vector<Value>& a
 }
 
 Value Host::Call(Function function, const std::vector<Value>& arguments) {
+    // One value, filled in place and returned as itself.
     Value value;
     try {
         const Entry* entry = static_cast<const Entry*>(function.entry_);
-        if (entry == nullptr) return Value::Error(xlerrName);
-        if (arguments.size() > entry->registration.signature.arguments.size()) return Value::Error(xlerrValue);
-        // A function that met uncalculated cells answers null; Excel
-        // calculates them and calls again. Calculating makes every cell
-        // calculated, so one repetition suffices.
-        if (!impl_->CallOnce(*entry, arguments, value)) {
+        if (entry == nullptr) {
+            SetError(value, xlerrName);
+        } else if (arguments.size() > entry->registration.signature.arguments.size()) {
+            SetError(value, xlerrValue);
+        } else if (!impl_->CallOnce(*entry, arguments, value)) {
+            // A function that met uncalculated cells answers null; Excel
+            // calculates them and calls again. Calculating makes every cell
+            // calculated, so one repetition suffices.
             impl_->sheet.CalculateAll();
             impl_->accounts.Count(AccountBook::kRecalculation);
             value = Value();
@@ -181,15 +189,6 @@ Value Host::Call(Function function, const std::vector<Value>& arguments) {
     }
     return value;
 }
-
-namespace {
-
-void SetError(Value& out, int32_t code) {
-    out.kind = Kind::Error;
-    out.error = code;
-}
-
-}  // namespace
 
 // A B or H argument into its slot; false with the error in `out` when Excel
 // answers without calling the function.

@@ -1,5 +1,7 @@
 // Event counters that many threads add to at once without sharing a cache
 // line: each thread adds to a stripe of its own, a read sums the stripes.
+// The first threads of the process own a stripe each and add to it without
+// a locked instruction; later threads share one stripe and add atomically.
 #pragma once
 
 #include <atomic>
@@ -7,30 +9,49 @@
 
 namespace vhost {
 
-// The stripe of the calling thread.
-size_t ThisThreadsStripe();
+// How many threads own a stripe.
+constexpr size_t kOwnedStripes = 32;
+
+// The next thread's number, counting from 1.
+size_t NewThreadNumber();
+
+// The calling thread's stripe: its own below kOwnedStripes, else the shared
+// one, kOwnedStripes.
+inline size_t ThisThreadsStripe() {
+    thread_local size_t number = 0;
+    if (number == 0) number = NewThreadNumber();
+    return number <= kOwnedStripes ? number - 1 : kOwnedStripes;
+}
 
 template <size_t Count>
 class Counters {
 public:
     void Add(size_t counter, long n = 1) {
-        stripes_[ThisThreadsStripe() % kStripes].value[counter].fetch_add(n, std::memory_order_relaxed);
+        const size_t stripe = ThisThreadsStripe();
+        std::atomic<long>& value = stripes_[stripe].value[counter];
+        if (stripe < kOwnedStripes) {
+            // Only this thread writes its stripe.
+            value.store(value.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        } else {
+            value.fetch_add(n, std::memory_order_relaxed);
+        }
     }
-    long Sum(size_t counter) const {
+    long Sum(size_t counter) const { return Total(counter) - base_[counter].load(std::memory_order_relaxed); }
+    // Counts from zero again: the stripes stay as their owners keep them,
+    // the sums start from what they hold now.
+    void Reset(size_t counter) { base_[counter].store(Total(counter), std::memory_order_relaxed); }
+
+private:
+    long Total(size_t counter) const {
         long sum = 0;
         for (const Stripe& s : stripes_) sum += s.value[counter].load(std::memory_order_relaxed);
         return sum;
     }
-    void Reset(size_t counter) {
-        for (Stripe& s : stripes_) s.value[counter].store(0, std::memory_order_relaxed);
-    }
-
-private:
-    static constexpr size_t kStripes = 32;
     struct alignas(64) Stripe {
         std::atomic<long> value[Count] = {};
     };
-    Stripe stripes_[kStripes];
+    Stripe stripes_[kOwnedStripes + 1];
+    std::atomic<long> base_[Count] = {};
 };
 
 }  // namespace vhost
