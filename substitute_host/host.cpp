@@ -52,11 +52,6 @@ Value WritableTextResult(const XCHAR* text) {
 
 }  // namespace
 
-bool& UncalculatedSeenOnThisThread() {
-    thread_local bool seen = false;
-    return seen;
-}
-
 Host::Host() : impl_(std::make_unique<Impl>()) { impl_->active = ClaimActiveHost(this); }
 
 Host::~Host() {

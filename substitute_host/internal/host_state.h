@@ -100,6 +100,9 @@ struct Host::Impl {
 };
 
 // Set when xlCoerce answers xlretUncalced on this thread during a call.
-bool& UncalculatedSeenOnThisThread();
+inline bool& UncalculatedSeenOnThisThread() {
+    thread_local bool seen = false;
+    return seen;
+}
 
 }  // namespace vhost
