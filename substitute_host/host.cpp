@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "arguments.h"
 #include "conversions.h"
@@ -215,36 +216,30 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
     Slot slots[kMaxCallArguments];
     const std::vector<Letter>& letters = entry.registration.signature.arguments;
     const size_t given = arguments.size();
-    if (entry.numbersOnly) {
-        // Only numbers to pass: no records, so no arena.
-        for (size_t i = 0; i < letters.size(); ++i) {
-            const Value& value = i < given ? arguments[i] : kMissing;
-            if (value.kind == Kind::Number && letters[i] == Letter::Double) {
-                slots[i].number = value.number;
-            } else if (!NumberSlot(letters[i], value, slots[i], out)) {
+    // Only numbers to pass: no records, so no arena.
+    std::optional<CallArena> arena;
+    LPXLOPER12 records = nullptr;
+    if (!entry.numbersOnly) {
+        arena.emplace();
+        // The U arguments' records, taken at once.
+        if (entry.recordArguments > 0) {
+            records = arena->Records(entry.recordArguments);
+            if (records == nullptr) {
+                SetError(out, xlerrValue);
                 return true;
             }
-        }
-        return Finish(entry, Invoke(entry, slots, true), out);
-    }
-    CallArena arena;
-    // The U arguments' records, taken at once.
-    LPXLOPER12 records = nullptr;
-    if (entry.recordArguments > 0) {
-        records = arena.Records(entry.recordArguments);
-        if (records == nullptr) {
-            SetError(out, xlerrValue);
-            return true;
         }
     }
     for (size_t i = 0; i < letters.size(); ++i) {
         const Value& value = i < given ? arguments[i] : kMissing;
         Slot& slot = slots[i];
-        if (letters[i] == Letter::Record) {
+        if (value.kind == Kind::Number && letters[i] == Letter::Double) {
+            slot.number = value.number;
+        } else if (letters[i] == Letter::Record) {
             slot.record = records++;
-            FillRecord(value, *slot.record, arena);
+            FillRecord(value, *slot.record, *arena);
         } else if (letters[i] == Letter::WritableText) {
-            slot.writableText = arena.Text(kWritableTextCharacters);
+            slot.writableText = arena->Text(kWritableTextCharacters);
             if (slot.writableText == nullptr) {
                 SetError(out, xlerrValue);
                 return true;
