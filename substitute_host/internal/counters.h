@@ -1,7 +1,8 @@
 // Event counters that many threads add to at once without sharing a cache
 // line: each thread adds to a stripe of its own, a read sums the stripes.
 // The first threads of the process own a stripe each and add to it without
-// a locked instruction; later threads share one stripe and add atomically.
+// a locked instruction; later threads (the numbers of ended threads are not
+// given again) share further stripes, in turn, and add atomically.
 #pragma once
 
 #include <atomic>
@@ -9,18 +10,19 @@
 
 namespace vhost {
 
-// How many threads own a stripe.
+// How many threads own a stripe, and how many stripes the later ones share.
 constexpr size_t kOwnedStripes = 32;
+constexpr size_t kSharedStripes = 32;
 
 // The next thread's number, counting from 1.
 size_t NewThreadNumber();
 
-// The calling thread's stripe: its own below kOwnedStripes, else the shared
-// one, kOwnedStripes.
+// The calling thread's stripe: its own below kOwnedStripes, else one of the
+// shared ones after them.
 inline size_t ThisThreadsStripe() {
     thread_local size_t number = 0;
     if (number == 0) number = NewThreadNumber();
-    return number <= kOwnedStripes ? number - 1 : kOwnedStripes;
+    return number <= kOwnedStripes ? number - 1 : kOwnedStripes + (number - kOwnedStripes - 1) % kSharedStripes;
 }
 
 template <size_t Count>
@@ -50,7 +52,7 @@ private:
     struct alignas(64) Stripe {
         std::atomic<long> value[Count] = {};
     };
-    Stripe stripes_[kOwnedStripes + 1];
+    Stripe stripes_[kOwnedStripes + kSharedStripes];
     std::atomic<long> base_[Count] = {};
 };
 
