@@ -12,10 +12,8 @@ import math
 getcontext().prec = 120
 
 
-def pi():
-    # Machin: pi = 16 atan(1/5) - 4 atan(1/239), in integers scaled by 10^p.
-    scale = 10 ** 130
-
+def pi_scaled(scale):
+    # Machin: pi = 16 atan(1/5) - 4 atan(1/239), in integers times `scale`.
     def atan_inv(n):
         total, term, k, sign = 0, scale // n, 1, 1
         while term:
@@ -24,7 +22,12 @@ def pi():
             k += 2
             sign = -sign
         return total
-    return D(16 * atan_inv(5) - 4 * atan_inv(239)) / D(scale)
+    return 16 * atan_inv(5) - 4 * atan_inv(239)
+
+
+def pi():
+    scale = 10 ** 130
+    return D(pi_scaled(scale)) / D(scale)
 
 
 PI = pi()
@@ -128,17 +131,7 @@ def two_over_pi(count):
     # 2/pi to 32 * count fraction bits, from pi to far more digits.
     getcontext().prec = 800
     scale = 10 ** 820
-
-    def atan_inv(n):
-        total, term, k, sign = 0, scale // n, 1, 1
-        while term:
-            total += sign * (term // k)
-            term //= n * n
-            k += 2
-            sign = -sign
-        return total
-    pi_scaled = 16 * atan_inv(5) - 4 * atan_inv(239)  # pi * scale
-    value = (2 * scale << (32 * count)) // pi_scaled
+    value = (2 * scale << (32 * count)) // pi_scaled(scale)
     words = []
     for i in range(count):
         words.append((value >> (32 * (count - 1 - i))) & 0xFFFFFFFF)
