@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -86,7 +88,72 @@ bool ShortestDecides(double x, char (&digits)[kSignificantDigits], int& exponent
     return true;
 }
 
+// a * b as hi + lo exactly (Dekker's product, no fused multiply-add), for
+// products far from overflow and underflow.
+void ExactProduct(double a, double b, double& hi, double& lo) {
+    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+    const auto split = [](double v, double& high, double& low) {
+        const double c = kSplitter * v;
+        high = c - (c - v);
+        low = v - high;
+    };
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    hi = a * b;
+    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+}
+
+// The digits of x from 1e-8 up to 1e15, where the scale 10^(14-e) that
+// brings x to 15 integer digits is an exact double (at most 1e22): the
+// scaled value is computed exactly as hi + lo, so its integer part and the
+// side of the half it lies on are known exactly. hi lies below 2^53 with a
+// spacing u of at most 1/8; its fraction is a multiple of u, as 0.5 is,
+// and |lo| <= u/2, so lo decides only where the fraction is exactly 0.5.
+bool ExactlyScaled(double x, char (&digits)[kSignificantDigits], int& exponent) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kLastPower = 22;
+    constexpr double kLow = 1e14;   // the smallest 15-digit integer
+    constexpr double kHigh = 1e15;  // the smallest 16-digit one
+    if (!(x >= 1e-8 && x < kHigh)) return false;
+    // floor(log10 x) or one less, from the binary exponent: 78913 / 2^18
+    // is log10(2) rounded down, close enough for exponents this small.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int e = (binary * 78913) >> 18;
+    double hi = 0, lo = 0;
+    for (;;) {
+        const int k = kSignificantDigits - 1 - e;
+        if (k < 0 || k > kLastPower) return false;
+        ExactProduct(x, kPowers[k], hi, lo);
+        if (hi > kHigh || (hi == kHigh && lo >= 0)) {
+            ++e;  // x * 10^k >= 1e15
+        } else if (hi < kLow || (hi == kLow && lo < 0)) {
+            --e;  // x * 10^k < 1e14
+        } else {
+            break;
+        }
+    }
+    auto n = static_cast<uint64_t>(hi);
+    const double fraction = hi - static_cast<double>(n);
+    // Just below an integer hi (fraction 0, lo < 0) rounds to hi too.
+    if (fraction > 0.5 || (fraction == 0.5 && lo >= 0)) ++n;
+    if (n == 1000000000000000u) {
+        n = 100000000000000u;
+        ++e;
+    }
+    for (int i = kSignificantDigits - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    exponent = e;
+    return true;
+}
+
 void SignificantDigits(double x, char (&digits)[kSignificantDigits], int& exponent) {
+    if (ExactlyScaled(x, digits, exponent)) return;
     if (ShortestDecides(x, digits, exponent)) return;
     // Two digits more, correctly rounded, decide the rounding unless they
     // read 50: then the exact value lies within 0.005 units of the 15th

@@ -2,7 +2,11 @@
 // show them: plain calls, no module loaded.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -345,6 +349,79 @@ TEST(ValueDisplay, NumbersShowAsCellsShowThemOrInTheirShortestForm) {
         EXPECT_EQ(voltaryx::DisplayText(Value::Number(c.number), false), c.cell);
         EXPECT_EQ(voltaryx::DisplayText(Value::Number(c.number), true), c.raw);
     }
+}
+
+// What a cell shows, from the exact decimal expansion of x (a double has at
+// most 767 significant digits): 15 digits rounded half away from zero.
+std::string CellTextFromExpansion(double x) {
+    char exact[800];
+    const int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(x));
+    std::string digits;
+    for (int i = 0; i < n && exact[i] != 'e'; ++i) {
+        if (exact[i] != '.') digits.push_back(exact[i]);
+    }
+    int exponent = std::atoi(std::strchr(exact, 'e') + 1);
+    const bool up = digits[15] >= '5';
+    digits.resize(15);
+    if (up) {
+        int i = 14;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = x < 0 ? "-" : "";
+    if (exponent >= -5 && exponent <= 14) {
+        if (exponent < 0) return out + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        const auto whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+        return out + digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+    out += digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "");
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + tail;
+}
+
+// Random doubles over every magnitude, and the doubles nearest to and
+// beside the halves between 15-digit numbers, where the rounding is decided
+// by the last bits.
+TEST(ValueDisplay, CellDigitsAreTheExactValueRoundedHalfAway) {
+    std::mt19937_64 random(20261224);
+    std::vector<double> numbers;
+    for (int i = 0; i < 12000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(1, 10)(random);
+        const int exponent = std::uniform_int_distribution<int>(-12, 18)(random);
+        numbers.push_back(mantissa * std::pow(10.0, exponent));
+        uint64_t bits = random() & 0x7FEFFFFFFFFFFFFFu;
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        numbers.push_back(any);
+    }
+    for (int i = 0; i < 8000; ++i) {
+        const auto n = std::uniform_int_distribution<uint64_t>(100000000000000u, 999999999999999u)(random);
+        const int shift = std::uniform_int_distribution<int>(-24, 2)(random);
+        const double half = (static_cast<double>(n) + 0.5) * std::pow(10.0, shift);
+        numbers.insert(numbers.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, kInf)});
+    }
+    // Exact halves, and a carry into the next power of ten.
+    numbers.insert(numbers.end(), {123456789012344.5, 999999999999999.5, 99999999999999.95, 0.5, 2.5e-8,
+                                   std::nextafter(1e15, 0.0), 1e-8, std::nextafter(1e-8, 0.0)});
+    size_t wrong = 0;
+    for (const double x : numbers) {
+        for (const double signed_x : {x, -x}) {
+            const std::string expected = CellTextFromExpansion(signed_x);
+            if (voltaryx::CellNumberText(signed_x) != expected && ++wrong <= 10) {
+                ADD_FAILURE() << std::hexfloat << signed_x << ": " << voltaryx::CellNumberText(signed_x)
+                              << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ValueDisplay, OtherValuesShowAsExcelWritesThem) {
