@@ -151,117 +151,180 @@ private:
     bool quit_ = false;
 };
 
-// A line of the chunk being evaluated: its text in the chunk's text, and
-// what it gives.
-struct Line {
+// Where a line of a chunk lies in the chunk's text.
+struct Span {
     size_t begin = 0;
-    size_t length = 0;
-    bool deferred = false;           // calls a function that is not thread-safe
-    std::unique_ptr<Parsed> parsed;  // the tree of a deferred line
-    std::string output;
-    std::string error;  // empty when the line was a formula
+    size_t end = 0;
 };
+
+enum class Outcome { Shown, NotAFormula, OutOfMemory, Waits };
+
+// A line whose display text is not in its run's output: one that is not a
+// formula, ran out of memory, or waits for the calling thread (and then
+// gets its outcome there).
+struct Note {
+    size_t line = 0;    // in the chunk
+    size_t offset = 0;  // where its text goes in the run's output
+    Outcome outcome = Outcome::Waits;
+    std::string shown;  // its display text and line feed, once shown
+    std::string error;  // why it is not a formula
+};
+
+// Consecutive lines of a chunk evaluated by one thread: their display
+// texts one after another, each with its line feed. On cache lines of
+// their own, which no other thread writes meanwhile.
+struct alignas(64) Run {
+    std::string output;
+    std::vector<Note> notes;  // in line order, room for every line reserved
+};
+
+// Lines evaluated by one thread at a time: fewer claims, and each thread
+// works on text and output of its own.
+constexpr size_t kLinesPerRun = 64;
 
 struct Chunk {
     std::string text;  // the lines one after another
-    std::vector<Line> lines;
+    std::vector<Span> lines;
     size_t count = 0;
+    std::vector<Run> runs;
 
-    std::string_view Text(const Line& line) const { return std::string_view(text).substr(line.begin, line.length); }
+    std::string_view Text(size_t line) const {
+        return std::string_view(text).substr(lines[line].begin, lines[line].end - lines[line].begin);
+    }
+    size_t RunCount() const { return (count + kLinesPerRun - 1) / kLinesPerRun; }
+    // Runs for the lines read, each with room for all its notes, so that
+    // noting a line needs no memory.
+    void MakeRuns() {
+        while (runs.size() < RunCount()) {
+            runs.emplace_back();
+            runs.back().notes.reserve(kLinesPerRun);
+        }
+    }
 };
 
-// The names of the functions the add-in registered as thread-safe.
-std::vector<std::u16string> ThreadSafeNames(const vhost::Host& host) {
-    std::vector<std::u16string> names;
-    for (const vhost::Registration& r : host.Registrations()) {
-        if (r.signature.threadSafe) names.push_back(r.functionText);
-    }
-    return names;
-}
-
-bool CallsOnlyThreadSafe(const Node& node, const std::vector<std::u16string>& threadSafe) {
-    if (node.kind == NodeKind::Call &&
-        std::none_of(threadSafe.begin(), threadSafe.end(),
-                     [&](const std::u16string& name) { return vhost::SameNameIgnoringCase(name, node.name); })) {
-        return false;
-    }
-    return std::all_of(node.arguments.begin(), node.arguments.end(),
-                       [&](const Node& argument) { return CallsOnlyThreadSafe(argument, threadSafe); });
-}
-
-// Evaluates a parsed line; a formula whose values do not fit in memory is
-// that formula's failure, and the next line is evaluated as usual.
-// What one thread keeps from line to line: the tree it reads into and the
-// storage of evaluation. Each on cache lines of its own, which no other
-// thread writes.
+// What one thread keeps from line to line: the call or tree it reads into,
+// the storage of evaluation and the text of its last error. On cache lines
+// of its own.
 struct alignas(64) Worker {
+    PlainCall plain;
+    std::u16string name;
     Parsed parsed;
     Evaluation evaluation;
+    std::string error;
 };
 
-void EvaluateParsed(vhost::Host& host, const BatchSettings& settings, const Parsed& parsed, Worker& worker,
-                    Line& line) {
+// Evaluates one line and appends its display text and a line feed to
+// `shown`. A line that is not a formula (why: in the worker's error), or
+// whose values do not fit in memory, appends nothing. With
+// `onlyThreadSafe`, a formula that calls any function not registered
+// thread-safe is left for the calling thread.
+Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::string_view text, bool onlyThreadSafe,
+                     Worker& worker, std::string& shown) {
+    const size_t mark = shown.size();
     try {
-        AppendDisplayText(EvaluateCell(host, parsed.root, worker.evaluation), settings.raw, line.output);
+        vhost::Value value;
+        if (ReadPlainCall(text, worker.plain)) {
+            const vhost::Host::Function function = BindPlainCall(host, worker.plain, worker.name);
+            if (onlyThreadSafe && !function.ThreadSafe()) return Outcome::Waits;
+            value = EvaluatePlainCall(host, function, worker.plain);
+        } else {
+            ParseFormula(text, settings.references, worker.parsed);
+            if (!worker.parsed.ok) {
+                worker.error = FormulaErrorText(worker.parsed.error);
+                return Outcome::NotAFormula;
+            }
+            if (onlyThreadSafe && !CallsOnlyThreadSafe(host, worker.parsed.root)) return Outcome::Waits;
+            value = EvaluateCell(host, worker.parsed.root, worker.evaluation);
+        }
+        AppendDisplayText(value, settings.raw, shown);
+        shown.push_back('\n');
+        return Outcome::Shown;
     } catch (const std::bad_alloc&) {
-        line.output.clear();
-        line.error = "not enough memory to evaluate this formula";
+        shown.resize(mark);
+        return Outcome::OutOfMemory;
     }
 }
 
-// Parses a line and evaluates it, unless it must wait for the calling
-// thread: then it keeps its tree.
-void ParseLine(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>* threadSafe,
-               const Chunk& chunk, Worker& worker, Line& line) {
-    Parsed& parsed = worker.parsed;
-    line.output.clear();
-    line.error.clear();
-    line.deferred = false;
-    ParseFormula(chunk.Text(line), settings.references, parsed);
-    if (!parsed.ok) {
-        line.error = FormulaErrorText(parsed.error);
-        return;
-    }
-    if (threadSafe != nullptr && !CallsOnlyThreadSafe(parsed.root, *threadSafe)) {
-        line.deferred = true;
-        if (line.parsed == nullptr) line.parsed = std::make_unique<Parsed>();
-        std::swap(*line.parsed, parsed);
-        return;
-    }
-    EvaluateParsed(host, settings, parsed, worker, line);
+// A line's outcome other than its text into its note; noting takes no
+// memory.
+void Record(Outcome outcome, Worker& worker, Note& note) {
+    note.outcome = outcome;
+    if (outcome == Outcome::NotAFormula) std::swap(note.error, worker.error);
 }
 
-// Evaluates the chunk's lines on the calling thread and the helpers; each
-// thread takes the next few lines, so slow lines do not hold up the others.
-// As in Excel's multi-threaded recalculation, only formulas that call
-// nothing but thread-safe functions run on the helpers; the others are
-// evaluated afterwards on the calling thread, in order. With helpers, the
-// calling thread first does `meanwhile`, while they have started.
-void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, const std::vector<std::u16string>& threadSafe,
-                   Helpers* helpers, std::vector<Worker>& workers, Chunk& chunk,
-                   const std::function<void()>& meanwhile) {
-    const size_t count = chunk.count;
+// Evaluates run `r` of the chunk.
+void EvaluateRun(vhost::Host& host, const BatchSettings& settings, bool onlyThreadSafe, Chunk& chunk, size_t r,
+                 Worker& worker) {
+    Run& run = chunk.runs[r];
+    run.output.clear();
+    run.notes.clear();
+    const size_t last = std::min(chunk.count, (r + 1) * kLinesPerRun);
+    for (size_t line = r * kLinesPerRun; line < last; ++line) {
+        const Outcome outcome = EvaluateLine(host, settings, chunk.Text(line), onlyThreadSafe, worker, run.output);
+        if (outcome == Outcome::Shown) continue;
+        // Room was reserved: a note takes no memory.
+        run.notes.emplace_back();
+        Note& note = run.notes.back();
+        note.line = line;
+        note.offset = run.output.size();
+        note.shown.clear();
+        note.error.clear();
+        Record(outcome, worker, note);
+    }
+}
+
+// Evaluates the chunk's runs on the calling thread and the helpers; each
+// thread takes the next run, so slow lines do not hold up the others. As in
+// Excel's multi-threaded recalculation, only formulas that call nothing but
+// thread-safe functions run on the helpers; the others are evaluated
+// afterwards on the calling thread, in order. With helpers, the calling
+// thread first does `meanwhile`, while they have started.
+void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, Helpers* helpers, std::vector<Worker>& workers,
+                   Chunk& chunk, const std::function<void()>& meanwhile) {
+    chunk.MakeRuns();
+    const size_t runs = chunk.RunCount();
     Worker& caller = workers[0];
-    if (helpers == nullptr || count <= 1) {
-        for (size_t i = 0; i < count; ++i) ParseLine(host, settings, nullptr, chunk, caller, chunk.lines[i]);
+    if (helpers == nullptr || chunk.count <= 1) {
+        for (size_t r = 0; r < runs; ++r) EvaluateRun(host, settings, false, chunk, r, caller);
         return;
     }
-    // Lines are claimed a few at a time: fewer claims, and neighbours share
-    // cache lines.
-    constexpr size_t kLinesPerClaim = 16;
     std::atomic<size_t> next{0};
     const std::function<void(size_t)> work = [&](size_t thread) {
-        Worker& worker = workers[thread];
-        for (size_t first; (first = next.fetch_add(kLinesPerClaim, std::memory_order_relaxed)) < count;) {
-            const size_t last = std::min(count, first + kLinesPerClaim);
-            for (size_t i = first; i < last; ++i) ParseLine(host, settings, &threadSafe, chunk, worker, chunk.lines[i]);
+        for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+            EvaluateRun(host, settings, true, chunk, r, workers[thread]);
         }
     };
     helpers->Run(work, meanwhile);
-    for (size_t i = 0; i < count; ++i) {
-        Line& line = chunk.lines[i];
-        if (line.deferred) EvaluateParsed(host, settings, *line.parsed, caller, line);
+    for (size_t r = 0; r < runs; ++r) {
+        for (Note& note : chunk.runs[r].notes) {
+            if (note.outcome == Outcome::Waits) Record(EvaluateLine(host, settings, chunk.Text(note.line), false, caller, note.shown), caller, note);
+        }
     }
+}
+
+// The chunk's display texts in line order, each on a line of its own, and
+// a message on `err` for each line that failed; false if any did.
+bool WriteChunk(const Chunk& chunk, size_t firstNumber, std::ostream& out, std::ostream& err) {
+    bool ok = true;
+    for (size_t r = 0; r < chunk.RunCount(); ++r) {
+        const Run& run = chunk.runs[r];
+        size_t at = 0;
+        for (const Note& note : run.notes) {
+            out.write(run.output.data() + at, static_cast<std::streamsize>(note.offset - at));
+            at = note.offset;
+            if (note.outcome == Outcome::Shown) {
+                out << note.shown;
+                continue;
+            }
+            const bool memory = note.outcome == Outcome::OutOfMemory;
+            err << "voltaryx: line " << (firstNumber + note.line) << ", "
+                << (memory ? "not enough memory to evaluate this formula" : note.error) << "\n";
+            out << '\n';
+            ok = false;
+        }
+        out.write(run.output.data() + at, static_cast<std::streamsize>(run.output.size() - at));
+    }
+    return ok;
 }
 
 }  // namespace
@@ -278,8 +341,6 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     // The helpers start with the first chunk worth sharing: a pipe that
     // answers line by line needs none.
     std::unique_ptr<Helpers> helpers;
-    std::string results;
-    const std::vector<std::u16string> threadSafe = ThreadSafeNames(host);
     int status = 0;
     size_t number = 0;  // lines answered
     size_t read = 0;    // lines read
@@ -294,18 +355,15 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         while (!ended && chunk.count < chunkLines && (mayWait || !reader.WouldWait())) {
             mayWait = false;
             if (chunk.count == chunk.lines.size()) chunk.lines.emplace_back();
-            Line& line = chunk.lines[chunk.count];
+            Span& line = chunk.lines[chunk.count];
             line.begin = chunk.text.size();
             if (!reader.Next(chunk.text)) {
                 ended = true;
                 break;
             }
-            line.length = chunk.text.size() - line.begin;
+            line.end = chunk.text.size();
             // A byte-order mark may open the input.
-            if (read == 0 && chunk.Text(line).substr(0, 3) == "\xEF\xBB\xBF") {
-                line.begin += 3;
-                line.length -= 3;
-            }
+            if (read == 0 && chunk.Text(chunk.count).substr(0, 3) == "\xEF\xBB\xBF") line.begin += 3;
             ++chunk.count;
             ++read;
         }
@@ -323,19 +381,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         if (helpers == nullptr && settings.jobs > 1 && chunk.count >= kLinesWorthSharing) {
             helpers = std::make_unique<Helpers>(settings.jobs - 1);
         }
-        EvaluateChunk(host, settings, threadSafe, helpers.get(), workers, chunk, [&] { readChunk(next, false); });
-        results.clear();
-        for (size_t i = 0; i < chunk.count; ++i) {
-            const Line& line = chunk.lines[i];
-            if (!line.error.empty()) {
-                err << "voltaryx: line " << (number + i + 1) << ", " << line.error << "\n";
-                status = 1;
-            }
-            results += line.output;
-            results += '\n';
-        }
+        EvaluateChunk(host, settings, helpers.get(), workers, chunk, [&] { readChunk(next, false); });
+        if (!WriteChunk(chunk, number + 1, out, err)) status = 1;
         number += chunk.count;
-        out.write(results.data(), static_cast<std::streamsize>(results.size()));
         current = 1 - current;
         if (chunks[current].count == 0) {
             // All that was read is answered: before reading on, which could

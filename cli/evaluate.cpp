@@ -50,7 +50,32 @@ void EvaluateInto(vhost::Host& host, const Node& node, size_t depth, Evaluation&
     out = vhost::Value::Error(xlerrValue);
 }
 
+// What a cell holding a formula of this value shows: a formula that is
+// only a reference shows what the cells hold.
+vhost::Value Shown(vhost::Host& host, vhost::Value value) {
+    if (value.kind == vhost::Kind::Reference) return host.Dereference(value);
+    return value;
+}
+
 }  // namespace
+
+bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node) {
+    if (node.kind == NodeKind::Call && !host.Bind(node.name).ThreadSafe()) return false;
+    for (const Node& argument : node.arguments) {
+        if (!CallsOnlyThreadSafe(host, argument)) return false;
+    }
+    return true;
+}
+
+vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call, std::u16string& name) {
+    // A plain call's name is ASCII.
+    name.assign(call.name.begin(), call.name.end());
+    return host.Bind(name);
+}
+
+vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call) {
+    return Shown(host, host.Call(function, call.arguments));
+}
 
 vhost::Value Evaluate(vhost::Host& host, const Node& node) {
     Evaluation scratch;
@@ -67,9 +92,7 @@ vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scratch) {
     vhost::Value value;
     EvaluateInto(host, node, 0, scratch, value);
-    // A formula that is only a reference shows what the cells hold.
-    if (value.kind == vhost::Kind::Reference) return host.Dereference(value);
-    return value;
+    return Shown(host, std::move(value));
 }
 
 bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool raw, std::string& output,

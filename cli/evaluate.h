@@ -27,6 +27,16 @@ struct Evaluation {
 // EvaluateCell with storage kept from earlier formulas.
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scratch);
 
+// Whether every call in the tree is of a function the add-in registered
+// thread-safe (an unknown name is not).
+bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node);
+
+// The function a plain call calls; `name` is storage for the name as the
+// host takes it.
+vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call, std::u16string& name);
+// The value a cell holding the plain call shows.
+vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call);
+
 // Parses, evaluates and displays one formula (UTF-8, optional '='), with
 // cell references when `references` is set. When it does not parse,
 // answers false with `error` such as "position 7: expected ')'" and

@@ -107,11 +107,10 @@ void StartNode(Node& node, NodeKind kind, size_t position) {
 
 // The number literal at `at`, [-]digits[.digits][(e|E)[+|-]digits] with a
 // digit before or after the point, read in one pass: its end, and its value
-// when that is one correctly rounded operation away, that is at most 15
-// significant digits, whose integer is exact in a double, times or divided
-// by a power of ten up to 1e22, which is exact too. `exact` is false for
-// any other literal, which from_chars reads; `end` is `at` when there is
-// no literal.
+// when that is one correctly rounded operation away: its digits make an
+// integer of at most 2^53, exact in a double, times or divided by a power
+// of ten up to 1e22, which is exact too. `exact` is false for any other
+// literal, which from_chars reads; `end` is `at` when there is no literal.
 struct PlainNumber {
     size_t end = 0;
     bool exact = false;
@@ -122,7 +121,9 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kLastPower = 22;
-    constexpr int kMostDigits = 15;
+    constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
+    // Past this, ten times the digits read so far and one more could wrap.
+    constexpr uint64_t kRoomForDigit = (UINT64_MAX - 9) / 10;
     constexpr int kLargestExponent = 100000;
     PlainNumber number;
     number.end = at;
@@ -131,23 +132,23 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     uint64_t digits = 0;
-    int significant = 0;
-    int exponent = 0;  // of the last digit
-    const auto digit = [&](bool fraction) {
-        const char c = *p++;
-        if (significant > 0 || c != '0') ++significant;
-        if (significant <= kMostDigits) {
-            digits = digits * 10 + static_cast<uint64_t>(c - '0');
-            if (fraction) --exponent;
+    bool wrapped = false;  // more digits than 64 bits hold: not exact
+    int exponent = 0;      // of the last digit
+    const auto readDigits = [&](int step) {
+        const char* const first = p;
+        for (; p < end; ++p) {
+            const auto d = static_cast<unsigned>(*p - '0');
+            if (d > 9) break;
+            wrapped = wrapped || digits > kRoomForDigit;
+            digits = digits * 10 + d;
+            exponent += step;
         }
+        return p > first;
     };
-    const char* const first = p;
-    while (p < end && IsDigit(static_cast<unsigned char>(*p))) digit(false);
-    bool any = p > first;
+    bool any = readDigits(0);
     if (p < end && *p == '.') {
-        const char* const point = ++p;
-        while (p < end && IsDigit(static_cast<unsigned char>(*p))) digit(true);
-        any = any || p > point;
+        ++p;
+        any = readDigits(-1) || any;
     }
     if (!any) return number;
     if (p < end && (*p == 'e' || *p == 'E')) {
@@ -164,7 +165,7 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
         p = q;
     }
     number.end = static_cast<size_t>(p - text.data());
-    number.exact = significant <= kMostDigits && exponent >= -kLastPower && exponent <= kLastPower;
+    number.exact = !wrapped && digits <= kExactIntegers && exponent >= -kLastPower && exponent <= kLastPower;
     if (number.exact) {
         const double x = static_cast<double>(digits);
         const double magnitude = exponent < 0 ? x / kPowers[-exponent] : x * kPowers[exponent];
@@ -173,49 +174,60 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     return number;
 }
 
-// The most common formula, a call whose arguments are plain numbers
-// (CR(0.1,50) or =RCDT(1000,4.7,10,-2.5e-3)), read straight from its bytes.
-// The tree is the one the parser reads from the same text; anything else,
-// spaces included, and any number that does not read exactly answers false
-// and is left to the parser.
-bool ReadPlainCall(std::string_view text, Node& root) {
+// Reads a call whose arguments are plain numbers straight from its bytes:
+// `name(begin, end)` with the name's byte range, then `number(position,
+// value)` for each argument in turn (positions 1-based). False for any
+// other text, spaces included, and for a literal from_chars does not take;
+// the parser reads those.
+template <class OnName, class OnNumber>
+bool ScanPlainCall(std::string_view text, OnName&& name, OnNumber&& number) {
     if (text.size() > kMaxFormulaCharacters) return false;
     size_t i = !text.empty() && text[0] == '=' ? 1 : 0;
     const size_t nameStart = i;
     if (i == text.size() || !IsNameStart(static_cast<unsigned char>(text[i]))) return false;
     while (i < text.size() && IsNameCharacter(static_cast<unsigned char>(text[i]))) ++i;
     if (i == text.size() || text[i] != '(') return false;
-    StartNode(root, NodeKind::Call, nameStart + 1);
-    root.name.assign(text.begin() + static_cast<std::ptrdiff_t>(nameStart), text.begin() + static_cast<std::ptrdiff_t>(i));
+    name(nameStart, i);
     ++i;
-    size_t count = 0;
-    if (i < text.size() && text[i] == ')') {
-        root.arguments.clear();
-        return i + 1 == text.size();
-    }
+    if (i < text.size() && text[i] == ')') return i + 1 == text.size();
     for (;;) {
         const size_t start = i;
-        const PlainNumber number = ReadPlainNumber(text, start);
-        const size_t end = number.end;
-        if (end == start) return false;
-        double value = number.value;
-        if (!number.exact) {
-            const auto read = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
-            if (read.ec != std::errc() || read.ptr != text.data() + end) return false;
+        const PlainNumber read = ReadPlainNumber(text, start);
+        if (read.end == start) return false;
+        double value = read.value;
+        if (!read.exact) {
+            const char* const last = text.data() + read.end;
+            const auto done = std::from_chars(text.data() + start, last, value, std::chars_format::general);
+            if (done.ec != std::errc() || done.ptr != last) return false;
         }
-        if (count == root.arguments.size()) root.arguments.emplace_back();
-        Node& argument = root.arguments[count++];
-        StartNode(argument, NodeKind::Constant, start + 1);
-        argument.arguments.clear();
-        argument.value.kind = vhost::Kind::Number;
-        argument.value.number = value;
-        i = end;
+        number(start + 1, value);
+        i = read.end;
         if (i == text.size()) return false;
         if (text[i++] == ',') continue;
-        if (text[i - 1] != ')' || i != text.size()) return false;
-        root.arguments.resize(count);
-        return true;
+        return text[i - 1] == ')' && i == text.size();
     }
+}
+
+// The plain call into a tree, as the parser reads it.
+bool ReadPlainCall(std::string_view text, Node& root) {
+    size_t count = 0;
+    const bool ok = ScanPlainCall(
+        text,
+        [&](size_t begin, size_t end) {
+            StartNode(root, NodeKind::Call, begin + 1);
+            root.name.assign(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                             text.begin() + static_cast<std::ptrdiff_t>(end));
+        },
+        [&](size_t position, double value) {
+            if (count == root.arguments.size()) root.arguments.emplace_back();
+            Node& argument = root.arguments[count++];
+            StartNode(argument, NodeKind::Constant, position);
+            argument.arguments.clear();
+            argument.value.kind = vhost::Kind::Number;
+            argument.value.number = value;
+        });
+    if (ok) root.arguments.resize(count);
+    return ok;
 }
 
 class Parser {
@@ -575,6 +587,18 @@ Parsed ParseArgument(const std::string& utf8, bool references) {
     Parsed parsed;
     Parse(utf8, &Parser::Argument, references, parsed);
     return parsed;
+}
+
+bool ReadPlainCall(std::string_view text, PlainCall& call) {
+    size_t count = 0;
+    const bool ok = ScanPlainCall(
+        text, [&](size_t begin, size_t end) { call.name = text.substr(begin, end - begin); },
+        [&](size_t, double value) {
+            if (count == call.arguments.size()) call.arguments.emplace_back(vhost::Value::Number(value));
+            call.arguments[count++].number = value;
+        });
+    if (ok) call.arguments.resize(count);
+    return ok;
 }
 
 bool CellName(const std::u16string& name, vhost::Area& cell) {

@@ -56,6 +56,17 @@ void ParseFormula(std::string_view utf8, bool references, Parsed& parsed);
 // text is an omitted argument.
 Parsed ParseArgument(const std::string& utf8, bool references = false);
 
+// The most common formula, a call whose arguments are plain numbers, as
+// CR(0.1,50) or =RCDT(1000,4.7,10,-2.5e-3): read straight from its bytes,
+// with no tree, into storage kept for the next one.
+struct PlainCall {
+    std::string_view name;                // in the text read
+    std::vector<vhost::Value> arguments;  // numbers, as the parser reads them
+};
+// Whether the text is such a call, read into `call`; false for any other
+// text (spaces included), which ParseFormula reads.
+bool ReadPlainCall(std::string_view text, PlainCall& call);
+
 // The zero-based cell of a name such as "B10" or "xfd1048576", if it is one.
 bool CellName(const std::u16string& name, vhost::Area& cell);
 // Whether a text is a function name as formulas spell it.

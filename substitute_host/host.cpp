@@ -151,11 +151,15 @@ std::optional<Registration> Host::FindRegistration(const std::u16string& functio
     return Guarded(std::optional<Registration>(), [&] { return std::optional<Registration>(entry->registration); });
 }
 
-Host::Function Host::Bind(const std::u16string& functionText) const {
+Host::Function Host::Bind(std::u16string_view functionText) const {
     Function function;
     const Entry* entry = impl_->registry.Find(functionText);
     if (entry != nullptr && !entry->command) function.entry_ = entry;
     return function;
+}
+
+bool Host::Function::ThreadSafe() const {
+    return entry_ != nullptr && static_cast<const Entry*>(entry_)->registration.signature.threadSafe;
 }
 
 Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {

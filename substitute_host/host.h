@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "excel_api.h"
@@ -125,12 +126,15 @@ public:
     class Function {
     public:
         explicit operator bool() const { return entry_ != nullptr; }
+        // Whether the add-in registered it thread-safe ($): such a call
+        // may run on any thread at once with others.
+        bool ThreadSafe() const;
 
     private:
         friend class Host;
         const void* entry_ = nullptr;
     };
-    Function Bind(const std::u16string& functionText) const;
+    Function Bind(std::u16string_view functionText) const;
     Value Call(Function function, const std::vector<Value>& arguments);
     // Runs a registered command of type text "F%F%" and answers its text.
     Value RunCommand(const std::u16string& functionText);

@@ -18,7 +18,7 @@ namespace {
 // The length and the folded first, middle and last characters, mixed once:
 // cheap for the short names functions have; names alike there are told
 // apart by the comparison.
-uint64_t FoldedHash(const std::u16string& name) {
+uint64_t FoldedHash(std::u16string_view name) {
     const size_t n = name.size();
     if (n == 0) return 0;
     uint64_t hash = (static_cast<uint64_t>(Folded(name[0])) << 48) | (static_cast<uint64_t>(Folded(name[n / 2])) << 32) |
@@ -30,7 +30,7 @@ uint64_t FoldedHash(const std::u16string& name) {
 
 // Whether two names of the same length are the same, first exactly, then
 // ignoring case.
-bool SameName(const std::u16string& a, const std::u16string& b) {
+bool SameName(std::u16string_view a, std::u16string_view b) {
     size_t i = 0;
     while (i < a.size() && a[i] == b[i]) ++i;
     return i == a.size() || SameNameIgnoringCase(a, b);
@@ -38,7 +38,7 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
-const Entry* Registry::Table::Find(const std::u16string& functionText) const {
+const Entry* Registry::Table::Find(std::u16string_view functionText) const {
     if (slots.empty()) return nullptr;
     const uint64_t hash = FoldedHash(functionText);
     const size_t mask = slots.size() - 1;
@@ -67,7 +67,7 @@ void Registry::Table::Index() {
 Registry::Registry() : current_(nullptr) {}
 Registry::~Registry() = default;
 
-const Entry* Registry::Find(const std::u16string& functionText) const {
+const Entry* Registry::Find(std::u16string_view functionText) const {
     const Table* table = current_.load(std::memory_order_acquire);
     if (table == nullptr) return nullptr;
     return table->Find(functionText);

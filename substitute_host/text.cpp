@@ -85,7 +85,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
-bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char16_t x = a[i];

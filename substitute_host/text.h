@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "excel_api.h"
 
@@ -15,6 +16,6 @@ std::string Utf16ToUtf8(const std::u16string& text);
 inline std::u16string FromXchars(const XCHAR* text, size_t length) { return std::u16string(text, text + length); }
 
 // Case-insensitive comparison of ASCII letters, as Excel compares names.
-bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b);
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
 }  // namespace vhost

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host.h"
@@ -34,7 +35,7 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     // The entry of a function text, or null. Takes no lock.
-    const Entry* Find(const std::u16string& functionText) const;
+    const Entry* Find(std::u16string_view functionText) const;
     // Adds an entry, or replaces the one of the same function text keeping
     // its identifier; answers the identifier, or 0 when out of memory.
     double Add(Entry entry);
@@ -53,7 +54,7 @@ private:
     struct Table {
         std::vector<Slot> slots;
         std::vector<const Entry*> inOrder;
-        const Entry* Find(const std::u16string& functionText) const;
+        const Entry* Find(std::u16string_view functionText) const;
         void Index();
     };
 

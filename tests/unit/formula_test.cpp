@@ -1,5 +1,6 @@
 // The command line's formulas read into trees, and values shown as cells
 // show them: plain calls, no module loaded.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -244,12 +245,27 @@ TEST(FormulaReading, CallsOfPlainNumbersReadAsTheParserReadsThem) {
         if (next(2)) literal += "e" + std::to_string(static_cast<int>(next(60)) - 30);
         formulas.push_back("LR(" + literal + ",1)");
     }
+    voltaryx::PlainCall call;
     for (const std::string& f : formulas) {
         const voltaryx::Parsed shortcut = voltaryx::ParseFormula(f);
         const voltaryx::Parsed parser = voltaryx::ParseFormula(f + " ");
         ASSERT_EQ(shortcut.ok, parser.ok) << f;
         if (shortcut.ok) {
             EXPECT_TRUE(SameTree(shortcut.root, parser.root)) << f;
+        }
+        // The call without a tree: the same name and numbers, bit for bit.
+        // Every random literal is one it takes.
+        const bool plain = voltaryx::ReadPlainCall(f, call);
+        if (f.rfind("LR(", 0) == 0) {
+            ASSERT_EQ(plain, parser.ok) << f;
+        }
+        if (!plain) continue;
+        ASSERT_TRUE(parser.ok) << f;
+        EXPECT_EQ(std::u16string(call.name.begin(), call.name.end()), parser.root.name) << f;
+        ASSERT_EQ(call.arguments.size(), parser.root.arguments.size()) << f;
+        for (size_t i = 0; i < call.arguments.size(); ++i) {
+            EXPECT_EQ(call.arguments[i], parser.root.arguments[i].value) << f;
+            EXPECT_EQ(std::signbit(call.arguments[i].number), std::signbit(parser.root.arguments[i].value.number)) << f;
         }
     }
 }
