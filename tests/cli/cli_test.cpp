@@ -189,6 +189,9 @@ TEST(CommandLine, BatchJobsGiveWhatOneJobGives) {
             input += '\n';
         }
         input += "CR(1,\nNoSuchFunction()\n\n";
+        // A line longer than a formula may be, over several threads' share
+        // of the input.
+        if (round % 10 == 0) input += Repeated("CR(1,", 5000) + "\r\n";
     }
     const ProcessResult one = Voltaryx({"--jobs", "1", "-"}, input);
     EXPECT_EQ(one.exitCode, 1);
