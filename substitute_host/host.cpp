@@ -159,7 +159,7 @@ Host::Function Host::Bind(std::u16string_view functionText) const {
 }
 
 bool Host::Function::ThreadSafe() const {
-    return entry_ != nullptr && static_cast<const Entry*>(entry_)->registration.signature.threadSafe;
+    return entry_ != nullptr && static_cast<const Entry*>(entry_)->threadSafe;
 }
 
 Value Host::Call(const std::u16string& functionText, const std::vector<Value>& arguments) {
@@ -173,7 +173,7 @@ Value Host::Call(Function function, const std::vector<Value>& arguments) {
         const Entry* entry = static_cast<const Entry*>(function.entry_);
         if (entry == nullptr) {
             SetError(value, xlerrName);
-        } else if (arguments.size() > entry->registration.signature.arguments.size()) {
+        } else if (arguments.size() > entry->argumentCount) {
             SetError(value, xlerrValue);
         } else if (!impl_->CallOnce(*entry, arguments, value)) {
             // A function that met uncalculated cells answers null; Excel
@@ -218,7 +218,7 @@ bool Host::Impl::NumberSlot(Letter letter, const Value& given, Slot& slot, Value
 
 bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out) {
     Slot slots[kMaxCallArguments];
-    const std::vector<Letter>& letters = entry.registration.signature.arguments;
+    const Letter* const letters = entry.arguments;
     const size_t given = arguments.size();
     // Only numbers to pass: no records, so no arena.
     std::optional<CallArena> arena;
@@ -234,7 +234,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
             }
         }
     }
-    for (size_t i = 0; i < letters.size(); ++i) {
+    for (size_t i = 0; i < entry.argumentCount; ++i) {
         const Value& value = i < given ? arguments[i] : kMissing;
         Slot& slot = slots[i];
         if (value.kind == Kind::Number && letters[i] == Letter::Double) {
@@ -261,7 +261,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 
 // The function's result into `out`; false when it met uncalculated cells.
 bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
-    switch (entry.registration.signature.result) {
+    switch (entry.result) {
         case Letter::Double:
             out.kind = Kind::Number;
             out.number = outcome.number;
@@ -282,9 +282,9 @@ bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) 
 
 Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
     // Only record results report uncalculated cells.
-    if (worksheetCall && entry.registration.signature.result == Letter::Record) UncalculatedSeenOnThisThread() = false;
+    if (worksheetCall && entry.result == Letter::Record) UncalculatedSeenOnThisThread() = false;
     std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
-    if (!entry.registration.signature.threadSafe) turn.lock();
+    if (!entry.threadSafe) turn.lock();
     if (worksheetCall && callHook) callHook();
 #if defined(_WIN32)
     const ExcelFpuSetting excel;

@@ -47,7 +47,7 @@ const Entry* Registry::Table::Find(std::u16string_view functionText) const {
         if (slot.entry == nullptr) return nullptr;
         if (slot.hash != hash) continue;
         // Mostly the name as registered; else the same letters in other case.
-        const std::u16string& registered = slot.entry->registration.functionText;
+        const std::u16string_view registered = slot.entry->Name();
         if (registered.size() == functionText.size() && SameName(registered, functionText)) return slot.entry;
     }
 }
@@ -81,6 +81,14 @@ double Registry::Add(Entry entry) {
         if (old != nullptr) *table = *old;
         const Entry* found = table->Find(entry.registration.functionText);
         entry.registration.id = found != nullptr ? found->registration.id : nextId_;
+        const Signature& signature = entry.registration.signature;
+        entry.result = signature.result;
+        entry.threadSafe = signature.threadSafe;
+        entry.argumentCount = std::min(signature.arguments.size(), kMaxCallArguments);
+        std::copy_n(signature.arguments.begin(), entry.argumentCount, entry.arguments);
+        const std::u16string& name = entry.registration.functionText;
+        entry.nameLength = name.size();
+        std::copy_n(name.begin(), std::min(name.size(), kInlineNameCharacters), entry.name);
         entries_.push_back(std::make_unique<Entry>(std::move(entry)));
         const Entry* made = entries_.back().get();
         if (found != nullptr) {

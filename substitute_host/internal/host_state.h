@@ -47,9 +47,11 @@ struct Host::Impl {
     CallLog log;
 
     // The turn of the functions that are not thread-safe, of the commands
-    // and of the lifecycle callbacks: Excel's main thread, one at a time.
-    MainThreadTurn mainThread;
-    std::function<void()> callHook;
+    // and of the lifecycle callbacks: Excel's main thread, one at a time. On
+    // a cache line of its own: it changes with every such call, while every
+    // call reads the hook beside it.
+    alignas(64) MainThreadTurn mainThread;
+    alignas(64) std::function<void()> callHook;
 
     // The rest of what the host keeps, under one lock: never on the path of
     // a worksheet function call.

@@ -18,13 +18,36 @@
 
 namespace vhost {
 
-struct Entry {
+// Function texts up to this long are kept in the entry itself.
+constexpr size_t kInlineNameCharacters = 32;
+
+// One registration and how to call it. An entry lies on cache lines of its
+// own, and what finding and calling it read is kept inline: the
+// registration's texts and letters lie wherever the allocator put them,
+// perhaps beside data that some thread writes all the time, and every
+// thread calling would then wait for that line.
+struct alignas(64) Entry {
     Registration registration;
     void* address = nullptr;
     Trampoline call = nullptr;
     size_t recordArguments = 0;  // how many arguments are U
     bool numbersOnly = false;    // every argument B or H: no records to make
     bool command = false;        // macro type 2
+
+    // Copies that Registry::Add makes of the registration's signature and
+    // function text.
+    Letter result = Letter::Double;
+    bool threadSafe = false;
+    size_t argumentCount = 0;
+    Letter arguments[kMaxCallArguments] = {};
+    size_t nameLength = 0;
+    char16_t name[kInlineNameCharacters] = {};
+
+    // The function text, from the copy when it fits there.
+    std::u16string_view Name() const {
+        return nameLength <= kInlineNameCharacters ? std::u16string_view(name, nameLength)
+                                                   : std::u16string_view(registration.functionText);
+    }
 };
 
 class Registry {
@@ -47,11 +70,12 @@ public:
 private:
     // Open addressing over a power-of-two table at most half full, each
     // slot with the hash of the case-folded function text.
-    struct Slot {
+    // Slots and tables lie on cache lines of their own, as entries do.
+    struct alignas(64) Slot {
         uint64_t hash = 0;
         const Entry* entry = nullptr;
     };
-    struct Table {
+    struct alignas(64) Table {
         std::vector<Slot> slots;
         std::vector<const Entry*> inOrder;
         const Entry* Find(std::u16string_view functionText) const;
