@@ -149,6 +149,12 @@ void BM_ThreadSafeOnThreads(benchmark::State& state, size_t k) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same without the host: how far the machine itself scales.
+void BM_BareOnThreads(benchmark::State& state, size_t k) {
+    BM_Bare(state, k);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_ParallelOverRange(benchmark::State& state) {
     vhost::Host& host = OpenHost();
     const auto rows = static_cast<int32_t>(state.range(0));
@@ -200,9 +206,13 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("Host/" + s.name).c_str(), BM_Host, k);
         benchmark::RegisterBenchmark(("Bare/" + s.name).c_str(), BM_Bare, k);
         if (!s.signature.threadSafe) continue;
-        auto* b = benchmark::RegisterBenchmark(("Threads/" + s.name).c_str(), BM_ThreadSafeOnThreads, k);
-        for (int t = 1; t < cores; t *= 2) b->Threads(t);
-        b->Threads(cores)->UseRealTime();
+        // Repeated, as a shared machine's speed varies: the report takes the
+        // fastest of each.
+        for (auto* b : {benchmark::RegisterBenchmark(("Threads/" + s.name).c_str(), BM_ThreadSafeOnThreads, k),
+                        benchmark::RegisterBenchmark(("BareThreads/" + s.name).c_str(), BM_BareOnThreads, k)}) {
+            for (int t = 1; t < cores; t *= 2) b->Threads(t);
+            b->Threads(cores)->UseRealTime()->Repetitions(3);
+        }
     }
     return true;
 }();

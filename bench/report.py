@@ -16,7 +16,7 @@ import time
 BATCH_FORMULAS = 100_000
 PARALLEL_FORMULAS = 1_000_000
 SHEET_ROWS = (104_858, 1_048_576)
-RUNS = 3            # each command is timed this often; the fastest run counts
+RUNS = 5            # each command is timed this often, in turn with its yardstick; the fastest run counts
 TIMEOUT = 60        # seconds one command may take before it counts as not done
 BENCHMARK_MIN_TIME = "0.1"
 
@@ -58,8 +58,11 @@ def run_benchmarks(build):
         for b in json.loads(out)["benchmarks"]:
             if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
                 continue
-            results[b["name"]] = (b["real_time"] * scale[b["time_unit"]], b.get("items_per_second"),
-                                  b.get("threads", 1))
+            # Of a repeated benchmark, the fastest repetition.
+            name = b.get("run_name", b["name"])
+            result = (b["real_time"] * scale[b["time_unit"]], b.get("items_per_second"), b.get("threads", 1))
+            if name not in results or result[0] < results[name][0]:
+                results[name] = result
     return results
 
 
@@ -142,23 +145,33 @@ def write_sheet(path, rows):
             f.write("%s,part %d,%s\n" % (argument(r, (1, 1e6, 3)), i, "TRUE" if i % 2 else "FALSE"))
 
 
-def timed(command, stdin_path, stdout_path):
-    """The fastest of RUNS runs in seconds, or None when a run fails or
-    takes longer than TIMEOUT."""
-    best = None
-    for _ in range(RUNS):
-        with open(stdin_path, "rb") as given, open(stdout_path, "wb") as taken:
-            start = time.perf_counter()
-            try:
-                done = subprocess.run(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL,
-                                      timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                return None
-            seconds = time.perf_counter() - start
-        if done.returncode != 0:
+def run_once(command, stdin_path, stdout_path):
+    """Seconds one run takes, or None when it fails or takes longer than
+    TIMEOUT."""
+    with open(stdin_path, "rb") as given, open(stdout_path, "wb") as taken:
+        start = time.perf_counter()
+        try:
+            done = subprocess.run(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
             return None
-        best = seconds if best is None else min(best, seconds)
-    return best
+        return time.perf_counter() - start if done.returncode == 0 else None
+
+
+def timed(*runs):
+    """For each (command, stdin path, stdout path), the fastest of RUNS runs
+    in seconds, or None when a run fails or takes too long. The commands
+    take turns, so that a change in the machine's speed meets all of them
+    alike."""
+    best = [None] * len(runs)
+    failed = [False] * len(runs)
+    for _ in range(RUNS):
+        for i, run in enumerate(runs):
+            if failed[i]:
+                continue
+            seconds = run_once(*run)
+            failed[i] = seconds is None
+            best[i] = None if failed[i] else seconds if best[i] is None else min(best[i], seconds)
+    return best if len(runs) > 1 else best[0]
 
 
 def seconds_text(seconds):
@@ -178,8 +191,9 @@ def command_line_rows(build, inputs):
     write_formulas(batch, BATCH_FORMULAS, BATCH_MIX, 10)
     ours = os.path.join(inputs, "batch_voltaryx.out")
     theirs = os.path.join(inputs, "batch_python.out")
-    one = timed([voltaryx, "--jobs", "1", "-"], batch, ours)
-    python = timed(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "plain_formulas.py")], batch, theirs)
+    one, python = timed(([voltaryx, "--jobs", "1", "-"], batch, ours),
+                        (["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "plain_formulas.py")], batch,
+                         theirs))
     with open(ours, "rb") as a, open(theirs, "rb") as b:
         differ = sum(x != y for x, y in zip(a.read().split(b"\n"), b.read().split(b"\n")))
     # The add-in's logarithm is correctly rounded; the C library's that
@@ -190,8 +204,8 @@ def command_line_rows(build, inputs):
 
     parallel = os.path.join(inputs, "parallel_%d.txt" % PARALLEL_FORMULAS)
     write_formulas(parallel, PARALLEL_FORMULAS, PARALLEL_MIX, 11)
-    single = timed([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out"))
-    every = timed([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out"))
+    single, every = timed(([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out")),
+                          ([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out")))
     rows.append(("batch, %d formulas (%s), --jobs %d" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX), cores),
                  seconds_text(every), "--jobs 1 (%s): speed-up (goal %.1f)" % (seconds_text(single), 0.6 * cores),
                  ratio_text(single, every)))
@@ -202,8 +216,8 @@ def command_line_rows(build, inputs):
         write_sheet(sheet, count)
         seconds = None
         if not loads or loads[-1] is not None:
-            seconds = timed([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
-                            os.path.join(inputs, "sheet.out"))
+            seconds = timed(([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
+                             os.path.join(inputs, "sheet.out")))
         loads.append(seconds)
     rows.append(("--sheet, CSV of %d rows x 3 columns" % SHEET_ROWS[1], seconds_text(loads[1]),
                  "%d rows (%s): time ratio (goal at most 12)" % (SHEET_ROWS[0], seconds_text(loads[0])),

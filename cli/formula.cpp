@@ -117,13 +117,35 @@ struct PlainNumber {
     double value = 0;
 };
 
+// Past this, ten times the digits read so far and one more could wrap.
+constexpr uint64_t kRoomForDigit = (UINT64_MAX - 9) / 10;
+
+// The decimal digits from `p` on, appended to `digits`: where they end, how
+// many there were, and whether the integer outgrew 64 bits. Locals only, so
+// that the integer stays in a register however the bytes are read.
+struct DigitRun {
+    const char* end;
+    uint64_t digits;
+    int count;
+    bool wrapped;
+};
+
+DigitRun ReadDigits(const char* p, const char* end, uint64_t digits, bool wrapped) {
+    const char* const first = p;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (d > 9) break;
+        wrapped = wrapped || digits > kRoomForDigit;
+        digits = digits * 10 + d;
+    }
+    return DigitRun{p, digits, static_cast<int>(p - first), wrapped};
+}
+
 PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr int kLastPower = 22;
     constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
-    // Past this, ten times the digits read so far and one more could wrap.
-    constexpr uint64_t kRoomForDigit = (UINT64_MAX - 9) / 10;
     constexpr int kLargestExponent = 100000;
     PlainNumber number;
     number.end = at;
@@ -131,26 +153,19 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     const char* const end = text.data() + text.size();
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
-    uint64_t digits = 0;
-    bool wrapped = false;  // more digits than 64 bits hold: not exact
-    int exponent = 0;      // of the last digit
-    const auto readDigits = [&](int step) {
-        const char* const first = p;
-        for (; p < end; ++p) {
-            const auto d = static_cast<unsigned>(*p - '0');
-            if (d > 9) break;
-            wrapped = wrapped || digits > kRoomForDigit;
-            digits = digits * 10 + d;
-            exponent += step;
-        }
-        return p > first;
-    };
-    bool any = readDigits(0);
+    DigitRun run = ReadDigits(p, end, 0, false);
+    bool any = run.count > 0;
+    int exponent = 0;  // of the last digit
+    p = run.end;
     if (p < end && *p == '.') {
-        ++p;
-        any = readDigits(-1) || any;
+        run = ReadDigits(p + 1, end, run.digits, run.wrapped);
+        any = any || run.count > 0;
+        exponent = -run.count;
+        p = run.end;
     }
     if (!any) return number;
+    const uint64_t digits = run.digits;
+    const bool wrapped = run.wrapped;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q < end && *q == '-';
