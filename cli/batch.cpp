@@ -25,8 +25,11 @@ namespace voltaryx {
 
 namespace {
 
-// Input read ahead for each job before a chunk is evaluated.
+// Input read ahead for each job before a chunk is evaluated; the first
+// chunks are smaller, so that evaluating starts soon, and each one after is
+// twice as large, so that reading keeps ahead.
 constexpr size_t kBytesPerJob = size_t{1} << 17;
+constexpr size_t kFirstChunkBytes = size_t{1} << 16;
 // A smaller chunk is evaluated on the calling thread alone.
 constexpr size_t kBytesWorthSharing = 4096;
 // Lines are evaluated in runs: those that start in the same 4096 bytes of a
@@ -148,7 +151,6 @@ std::string_view LineAt(const std::string& text, size_t at, size_t& next) {
 // and the storage of evaluation. On cache lines of its own.
 struct alignas(64) Worker {
     PlainCall plain;
-    std::u16string name;
     Parsed parsed;
     Evaluation evaluation;
 };
@@ -163,7 +165,7 @@ Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::stri
     try {
         vhost::Value value;
         if (ReadPlainCall(text, worker.plain)) {
-            const vhost::Host::Function function = BindPlainCall(host, worker.plain, worker.name);
+            const vhost::Host::Function function = BindPlainCall(host, worker.plain);
             if (onlyThreadSafe && !function.ThreadSafe()) return Outcome::Waits;
             value = EvaluatePlainCall(host, function, worker.plain);
         } else {
@@ -293,6 +295,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     if (buffer == nullptr) return 0;
     const unsigned jobs = std::max(1u, settings.jobs);
     const size_t chunkBytes = kBytesPerJob * jobs;
+    size_t limit = std::min(chunkBytes, kFirstChunkBytes);
     BatchReader reader(*buffer);
     // One worker for each thread, made before the helpers and so destroyed
     // after them.
@@ -313,7 +316,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     Chunk chunks[3];
     size_t current = 0;
     Chunk* answered = nullptr;  // evaluated, not yet written
-    reader.Read(chunks[current].text, chunkBytes, true);
+    reader.Read(chunks[current].text, limit, true);
     while (!chunks[current].text.empty()) {
         Chunk& chunk = chunks[current];
         Chunk& next = chunks[(current + 1) % 3];
@@ -323,7 +326,8 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         }
         EvaluateChunk(host, settings, helpers.get(), workers, chunk, [&] {
             if (answered != nullptr) write(*std::exchange(answered, nullptr));
-            reader.Read(next.text, chunkBytes, false);
+            limit = std::min(chunkBytes, 2 * limit);
+            reader.Read(next.text, limit, false);
         });
         if (answered != nullptr) write(*answered);
         answered = &chunk;
@@ -336,7 +340,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
                 err.flush();
                 out.flush();
             }
-            reader.Read(chunks[current].text, chunkBytes, true);
+            reader.Read(chunks[current].text, limit, true);
         }
     }
     err.flush();

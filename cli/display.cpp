@@ -265,7 +265,7 @@ void AppendDisplayText(const vhost::Value& value, bool raw, std::string& out) {
             }
             return;
         case vhost::Kind::Text:
-            out += vhost::Utf16ToUtf8(value.text);
+            vhost::AppendUtf8(value.text, out);
             return;
         case vhost::Kind::Boolean:
             out += value.boolean ? "TRUE" : "FALSE";

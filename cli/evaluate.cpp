@@ -1,5 +1,7 @@
 #include "evaluate.h"
 
+#include <algorithm>
+
 #include "display.h"
 
 namespace voltaryx {
@@ -67,10 +69,14 @@ bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node) {
     return true;
 }
 
-vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call, std::u16string& name) {
-    // A plain call's name is ASCII.
-    name.assign(call.name.begin(), call.name.end());
-    return host.Bind(name);
+vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call) {
+    // A plain call's name is ASCII, its UTF-16 form the same units; names as
+    // long as Excel allows are converted on the stack.
+    constexpr size_t kLongestName = 255;
+    if (call.name.size() > kLongestName) return host.Bind(std::u16string(call.name.begin(), call.name.end()));
+    char16_t name[kLongestName];
+    std::copy(call.name.begin(), call.name.end(), name);
+    return host.Bind(std::u16string_view(name, call.name.size()));
 }
 
 vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call) {

@@ -31,9 +31,8 @@ vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scrat
 // thread-safe (an unknown name is not).
 bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node);
 
-// The function a plain call calls; `name` is storage for the name as the
-// host takes it.
-vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call, std::u16string& name);
+// The function a plain call calls.
+vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call);
 // The value a cell holding the plain call shows.
 vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call);
 

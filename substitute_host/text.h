@@ -12,6 +12,8 @@ namespace vhost {
 // Malformed input becomes U+FFFD.
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);
+// The same appended to `out`.
+void AppendUtf8(std::u16string_view text, std::string& out);
 
 inline std::u16string FromXchars(const XCHAR* text, size_t length) { return std::u16string(text, text + length); }
 
