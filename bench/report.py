@@ -16,7 +16,7 @@ import time
 BATCH_FORMULAS = 100_000
 PARALLEL_FORMULAS = 1_000_000
 SHEET_ROWS = (104_858, 1_048_576)
-RUNS = 5            # each command is timed this often, in turn with its yardstick; the fastest run counts
+RUNS = 9            # each command is timed this often, in turn with its yardstick; the fastest run counts
 TIMEOUT = 60        # seconds one command may take before it counts as not done
 BENCHMARK_MIN_TIME = "0.1"
 
@@ -137,6 +137,20 @@ def write_formulas(path, count, mix, seed):
             f.write("%s(%s)\n" % (name, ",".join(argument(r, a) for a in arguments)))
 
 
+def split_lines(path, parts):
+    """The file's lines in `parts` files of about equal length beside it."""
+    with open(path, "rb") as f:
+        lines = f.readlines()
+    paths = []
+    step = (len(lines) + parts - 1) // parts
+    for k in range(parts):
+        part = "%s.part%d" % (path, k)
+        with open(part, "wb") as f:
+            f.writelines(lines[k * step:(k + 1) * step])
+        paths.append(part)
+    return paths
+
+
 def write_sheet(path, rows):
     """Three columns: a resistor value, a text and a boolean."""
     r = random.Random(rows)
@@ -157,18 +171,37 @@ def run_once(command, stdin_path, stdout_path):
         return time.perf_counter() - start if done.returncode == 0 else None
 
 
+def run_together(commands, stdin_paths, stdout_path):
+    """Seconds until every command, each given its own input at once, has
+    ended; None when one fails or takes longer than TIMEOUT."""
+    start = time.perf_counter()
+    processes = []
+    try:
+        for command, stdin_path in zip(commands, stdin_paths):
+            with open(stdin_path, "rb") as given, open(stdout_path, "ab") as taken:
+                processes.append(subprocess.Popen(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL))
+        ok = all(p.wait(timeout=TIMEOUT) == 0 for p in processes)
+    except subprocess.TimeoutExpired:
+        ok = False
+    for p in processes:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    return time.perf_counter() - start if ok else None
+
+
 def timed(*runs):
-    """For each (command, stdin path, stdout path), the fastest of RUNS runs
-    in seconds, or None when a run fails or takes too long. The commands
-    take turns, so that a change in the machine's speed meets all of them
-    alike."""
+    """For each (command, stdin path, stdout path), or (function, its
+    arguments...) answering seconds, the fastest of RUNS runs in seconds, or
+    None when a run fails or takes too long. The commands take turns, so
+    that a change in the machine's speed meets all of them alike."""
     best = [None] * len(runs)
     failed = [False] * len(runs)
     for _ in range(RUNS):
         for i, run in enumerate(runs):
             if failed[i]:
                 continue
-            seconds = run_once(*run)
+            seconds = run[0](*run[1:]) if callable(run[0]) else run_once(*run)
             failed[i] = seconds is None
             best[i] = None if failed[i] else seconds if best[i] is None else min(best[i], seconds)
     return best if len(runs) > 1 else best[0]
@@ -204,11 +237,21 @@ def command_line_rows(build, inputs):
 
     parallel = os.path.join(inputs, "parallel_%d.txt" % PARALLEL_FORMULAS)
     write_formulas(parallel, PARALLEL_FORMULAS, PARALLEL_MIX, 11)
-    single, every = timed(([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out")),
-                          ([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out")))
+    # The machine's own yardstick: the same formulas in as many parts as
+    # cores, each evaluated by a one-job process of its own, all at once;
+    # nothing is shared but the machine.
+    parts = split_lines(parallel, cores)
+    split = os.path.join(inputs, "parallel_split.out")
+    single, every, apart = timed(
+        ([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out")),
+        ([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out")),
+        (lambda: open(split, "wb").close() or run_together([[voltaryx, "--jobs", "1", "-"]] * cores, parts, split),))
     rows.append(("batch, %d formulas (%s), --jobs %d" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX), cores),
                  seconds_text(every), "--jobs 1 (%s): speed-up (goal %.1f)" % (seconds_text(single), 0.6 * cores),
                  ratio_text(single, every)))
+    rows.append(("the same in %d parts, each in a --jobs 1 process of its own, all at once" % cores,
+                 seconds_text(apart), "--jobs 1 (%s): speed-up, the machine's own for this work" %
+                 seconds_text(single), ratio_text(single, apart)))
 
     loads = []
     for count in SHEET_ROWS:

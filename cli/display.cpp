@@ -198,37 +198,44 @@ void AppendCellNumberText(double x, std::string& out) {
     SignificantDigits(std::fabs(x), digits, exponent);
     size_t count = kSignificantDigits;
     while (count > 1 && digits[count - 1] == '0') --count;
-    const std::string_view shown(digits, count);
 
-    if (x < 0) out.push_back('-');
+    // Written into a buffer first, then appended at once: at most a sign,
+    // "0." and four zeros, 15 digits and a point, or 15 digits, a point and
+    // "E-308".
+    char shown[32];
+    char* p = shown;
+    const auto put = [&p](const char* from, size_t n) { p = std::copy(from, from + n, p); };
+    if (x < 0) *p++ = '-';
     if (exponent >= kFirstFixedExponent && exponent <= kLastFixedExponent) {
         if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<size_t>(-exponent - 1), '0');
-            out += shown;
+            *p++ = '0';
+            *p++ = '.';
+            p = std::fill_n(p, -exponent - 1, '0');
+            put(digits, count);
         } else {
             const size_t integerDigits = static_cast<size_t>(exponent) + 1;
             if (count <= integerDigits) {
-                out += shown;
-                out.append(integerDigits - count, '0');
+                put(digits, count);
+                p = std::fill_n(p, integerDigits - count, '0');
             } else {
-                out += shown.substr(0, integerDigits);
-                out.push_back('.');
-                out += shown.substr(integerDigits);
+                put(digits, integerDigits);
+                *p++ = '.';
+                put(digits + integerDigits, count - integerDigits);
             }
         }
-        return;
+    } else {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            put(digits + 1, count - 1);
+        }
+        *p++ = 'E';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *p++ = '0';
+        p = std::to_chars(p, shown + sizeof shown, magnitude).ptr;
     }
-    out.push_back(digits[0]);
-    if (count > 1) {
-        out.push_back('.');
-        out += shown.substr(1);
-    }
-    out += exponent < 0 ? "E-" : "E+";
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) out.push_back('0');
-    char number[8];
-    out.append(number, std::to_chars(number, number + sizeof number, magnitude).ptr);
+    out.append(shown, static_cast<size_t>(p - shown));
 }
 
 std::string CellNumberText(double x) {
