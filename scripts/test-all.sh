@@ -50,11 +50,13 @@ if [[ -n "${built[clang-asan]:-}" ]]; then
     step "fuzz" bash fuzz/run.sh build/clang-asan 60
 fi
 
-# The tests that call the add-in from many threads, under ThreadSanitizer.
+# The tests that call the add-in from many threads, and the batch mode
+# spread over threads, under ThreadSanitizer.
 step "configure clang-tsan" cmake --preset clang-tsan &&
     step "build clang-tsan" cmake --build --preset clang-tsan --parallel "$jobs" &&
     step "test clang-tsan" bash -c 'build/clang-tsan/tests/host_tests --gtest_filter="*Thread*" &&
-        build/clang-tsan/tests/unit_tests --gtest_filter="*Thread*"'
+        build/clang-tsan/tests/unit_tests --gtest_filter="*Thread*" &&
+        build/clang-tsan/tests/cli_tests --gtest_filter="*Batch*"'
 
 # The same formulas must give the same doubles on every target; the release
 # zip holds files of all three.
