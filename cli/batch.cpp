@@ -109,6 +109,12 @@ struct Note {
     Outcome outcome = Outcome::Waits;
     size_t shownBegin = 0;  // its display text in the chunk's `waited`
     size_t shownEnd = 0;
+    // A plain call that waits keeps its function and its numbers (in the
+    // run's `numbers`), so that the calling thread need not read it again.
+    bool plain = false;
+    vhost::Host::Function function;
+    size_t firstNumber = 0;
+    size_t numberCount = 0;
 };
 
 constexpr size_t kNowhere = std::string::npos;
@@ -119,6 +125,7 @@ constexpr size_t kNowhere = std::string::npos;
 struct alignas(64) Run {
     std::string output;
     std::vector<Note> notes;  // in line order
+    std::vector<double> numbers;
     size_t lines = 0;
     // Where a helper stopped for want of memory; the calling thread
     // evaluates the rest.
@@ -153,27 +160,20 @@ struct alignas(64) Worker {
     PlainCall plain;
     Parsed parsed;
     Evaluation evaluation;
+    // The function of the last line when it was a plain call that waits.
+    bool waitingPlain = false;
+    vhost::Host::Function waiting;
 };
 
-// Evaluates one line and appends its display text and a line feed to
-// `shown`. A line that is not a formula, or whose values do not fit in
-// memory, appends nothing. With `onlyThreadSafe`, a formula that calls any
-// function not registered thread-safe is left for the calling thread.
-Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::string_view text, bool onlyThreadSafe,
-                     Worker& worker, std::string& shown) {
+// Appends the display text of the value `evaluate` gives, and a line feed;
+// when it gives another outcome, or memory runs out, appends nothing.
+template <class Evaluate>
+Outcome Show(const BatchSettings& settings, std::string& shown, Evaluate&& evaluate) {
     const size_t mark = shown.size();
     try {
         vhost::Value value;
-        if (ReadPlainCall(text, worker.plain)) {
-            const vhost::Host::Function function = BindPlainCall(host, worker.plain);
-            if (onlyThreadSafe && !function.ThreadSafe()) return Outcome::Waits;
-            value = EvaluatePlainCall(host, function, worker.plain);
-        } else {
-            ParseFormula(text, settings.references, worker.parsed);
-            if (!worker.parsed.ok) return Outcome::NotAFormula;
-            if (onlyThreadSafe && !CallsOnlyThreadSafe(host, worker.parsed.root)) return Outcome::Waits;
-            value = EvaluateCell(host, worker.parsed.root, worker.evaluation);
-        }
+        const Outcome outcome = evaluate(value);
+        if (outcome != Outcome::Shown) return outcome;
         AppendDisplayText(value, settings.raw, shown);
         shown.push_back('\n');
         return Outcome::Shown;
@@ -181,6 +181,47 @@ Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::stri
         shown.resize(mark);
         return Outcome::OutOfMemory;
     }
+}
+
+// Evaluates one line and shows it in `shown`. With `onlyThreadSafe`, a
+// formula that calls any function not registered thread-safe is left for
+// the calling thread.
+Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::string_view text, bool onlyThreadSafe,
+                     Worker& worker, std::string& shown) {
+    worker.waitingPlain = false;
+    return Show(settings, shown, [&](vhost::Value& value) {
+        if (ReadPlainCall(text, worker.plain)) {
+            const vhost::Host::Function function = BindPlainCall(host, worker.plain);
+            if (onlyThreadSafe && !function.ThreadSafe()) {
+                worker.waitingPlain = true;
+                worker.waiting = function;
+                return Outcome::Waits;
+            }
+            value = EvaluatePlainCall(host, function, worker.plain);
+            return Outcome::Shown;
+        }
+        ParseFormula(text, settings.references, worker.parsed);
+        if (!worker.parsed.ok) return Outcome::NotAFormula;
+        if (onlyThreadSafe && !CallsOnlyThreadSafe(host, worker.parsed.root)) return Outcome::Waits;
+        value = EvaluateCell(host, worker.parsed.root, worker.evaluation);
+        return Outcome::Shown;
+    });
+}
+
+// Evaluates a waiting line on the calling thread and shows it in `shown`.
+Outcome EvaluateWaiting(vhost::Host& host, const BatchSettings& settings, const Run& run, const Note& note,
+                        Worker& caller, std::string& shown) {
+    if (!note.plain) return EvaluateLine(host, settings, note.text, false, caller, shown);
+    return Show(settings, shown, [&](vhost::Value& value) {
+        std::vector<vhost::Value>& arguments = caller.plain.arguments;
+        arguments.resize(note.numberCount);
+        for (size_t i = 0; i < note.numberCount; ++i) {
+            arguments[i].kind = vhost::Kind::Number;
+            arguments[i].number = run.numbers[note.firstNumber + i];
+        }
+        value = EvaluatePlainCall(host, note.function, caller.plain);
+        return Outcome::Shown;
+    });
 }
 
 // Evaluates run `r` of the chunk, or the rest of it from `from`.
@@ -192,6 +233,7 @@ void EvaluateRun(vhost::Host& host, const BatchSettings& settings, bool onlyThre
     if (at == kNowhere) {
         run.output.clear();
         run.notes.clear();
+        run.numbers.clear();
         run.lines = 0;
         // The run's first line is the first that starts in its bytes.
         at = r * kRunBytes;
@@ -204,11 +246,26 @@ void EvaluateRun(vhost::Host& host, const BatchSettings& settings, bool onlyThre
         const std::string_view line = LineAt(text, at, next);
         const Outcome outcome = EvaluateLine(host, settings, line, onlyThreadSafe, worker, run.output);
         if (outcome != Outcome::Shown) {
+            const size_t notes = run.notes.size();
+            const size_t numbers = run.numbers.size();
             try {
-                run.notes.push_back(Note{line, run.lines, run.output.size(), outcome, 0, 0});
+                Note& note = run.notes.emplace_back();
+                note.text = line;
+                note.line = run.lines;
+                note.offset = run.output.size();
+                note.outcome = outcome;
+                if (outcome == Outcome::Waits && worker.waitingPlain) {
+                    note.plain = true;
+                    note.function = worker.waiting;
+                    note.firstNumber = numbers;
+                    note.numberCount = worker.plain.arguments.size();
+                    for (const vhost::Value& argument : worker.plain.arguments) run.numbers.push_back(argument.number);
+                }
             } catch (const std::bad_alloc&) {
                 // A helper leaves the line and the rest to the calling thread.
                 if (!onlyThreadSafe) throw;
+                run.notes.resize(notes);
+                run.numbers.resize(numbers);
                 run.resume = at;
                 return;
             }
@@ -247,7 +304,7 @@ void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, Helpers* he
         for (Note& note : run.notes) {
             if (note.outcome != Outcome::Waits) continue;
             note.shownBegin = chunk.waited.size();
-            note.outcome = EvaluateLine(host, settings, note.text, false, caller, chunk.waited);
+            note.outcome = EvaluateWaiting(host, settings, run, note, caller, chunk.waited);
             note.shownEnd = chunk.waited.size();
         }
     }
