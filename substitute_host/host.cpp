@@ -260,7 +260,8 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 }
 
 // The function's result into `out`; false when it met uncalculated cells.
-bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
+// This, Invoke and TakeResult are inline: every call goes through them.
+inline bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
     switch (entry.result) {
         case Letter::Double:
             out.kind = Kind::Number;
@@ -280,7 +281,7 @@ bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) 
     return true;
 }
 
-Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
+inline Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
     // Only record results report uncalculated cells.
     if (worksheetCall && entry.result == Letter::Record) UncalculatedSeenOnThisThread() = false;
     std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
@@ -292,7 +293,7 @@ Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheet
     return entry.call(entry.address, slots);
 }
 
-void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
+inline void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
     if (record == nullptr) return SetError(out, xlerrNum);
     // Numbers and errors, the usual results, straight into the value.
     switch (RecordKind(record->xltype)) {
