@@ -158,6 +158,7 @@ std::string_view LineAt(const std::string& text, size_t at, size_t& next) {
 // and the storage of evaluation. On cache lines of its own.
 struct alignas(64) Worker {
     PlainCall plain;
+    BoundNames names;
     Parsed parsed;
     Evaluation evaluation;
     // The function of the last line when it was a plain call that waits.
@@ -191,7 +192,7 @@ Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::stri
     worker.waitingPlain = false;
     return Show(settings, shown, [&](vhost::Value& value) {
         if (ReadPlainCall(text, worker.plain)) {
-            const vhost::Host::Function function = BindPlainCall(host, worker.plain);
+            const vhost::Host::Function function = worker.names.Find(host, worker.plain);
             if (onlyThreadSafe && !function.ThreadSafe()) {
                 worker.waitingPlain = true;
                 worker.waiting = function;

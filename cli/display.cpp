@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,25 @@ void ExactProduct(double a, double b, double& hi, double& lo) {
     lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
 }
 
+// The `count` decimal digits of v (leading zeros included) at `out`, two
+// at a time from the end.
+void PutDigits(uint32_t v, char* out, int count) {
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    for (; count >= 2; count -= 2, v /= 100) {
+        const uint32_t pair = v % 100;
+        out[count - 2] = kPairs[2 * pair];
+        out[count - 1] = kPairs[2 * pair + 1];
+    }
+    if (count == 1) out[0] = static_cast<char>('0' + v % 10);
+}
+
 // The digits of x from 1e-8 up to 1e15, where the scale 10^(14-e) that
 // brings x to 15 integer digits is an exact double (at most 1e22): the
 // scaled value is computed exactly as hi + lo, so its integer part and the
@@ -144,10 +164,10 @@ bool ExactlyScaled(double x, char (&digits)[kSignificantDigits], int& exponent) 
         n = 100000000000000u;
         ++e;
     }
-    for (int i = kSignificantDigits - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
+    // The last 8 digits and the first 7, each in 32 bits.
+    constexpr uint32_t kLastEight = 100000000;
+    PutDigits(static_cast<uint32_t>(n % kLastEight), digits + 7, 8);
+    PutDigits(static_cast<uint32_t>(n / kLastEight), digits, 7);
     exponent = e;
     return true;
 }

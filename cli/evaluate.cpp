@@ -79,6 +79,20 @@ vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& ca
     return host.Bind(std::u16string_view(name, call.name.size()));
 }
 
+vhost::Host::Function BoundNames::Find(const vhost::Host& host, const PlainCall& call) {
+    for (const Bound& b : bound_) {
+        if (b.name == call.name) return b.function;
+    }
+    const vhost::Host::Function function = BindPlainCall(host, call);
+    if (bound_.size() < kKept) {
+        bound_.push_back(Bound{std::string(call.name), function});
+    } else {
+        bound_[next_] = Bound{std::string(call.name), function};
+        next_ = (next_ + 1) % kKept;
+    }
+    return function;
+}
+
 vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call) {
     return Shown(host, host.Call(function, call.arguments));
 }

@@ -33,6 +33,23 @@ bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node);
 
 // The function a plain call calls.
 vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call);
+
+// The functions of the last few names plain calls spelled, kept for the
+// next lines: a batch calls few functions, over and over. Valid while the
+// registrations stay as they are, as Host::Function is.
+class BoundNames {
+public:
+    vhost::Host::Function Find(const vhost::Host& host, const PlainCall& call);
+
+private:
+    static constexpr size_t kKept = 8;
+    struct Bound {
+        std::string name;
+        vhost::Host::Function function;
+    };
+    std::vector<Bound> bound_;
+    size_t next_ = 0;  // the one to replace when all are taken
+};
 // The value a cell holding the plain call shows.
 vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function, const PlainCall& call);
 

@@ -107,8 +107,8 @@ void StartNode(Node& node, NodeKind kind, size_t position) {
 
 // The number literal at `at`, [-]digits[.digits][(e|E)[+|-]digits] with a
 // digit before or after the point, read in one pass: its end, and its value
-// when that is one correctly rounded operation away: its digits make an
-// integer of at most 2^53, exact in a double, times or divided by a power
+// when that is one correctly rounded operation away: its digits (at most
+// 19) make an integer of at most 2^53, exact in a double, times or divided by a power
 // of ten up to 1e22, which is exact too. `exact` is false for any other
 // literal, which from_chars reads; `end` is `at` when there is no literal.
 struct PlainNumber {
@@ -117,28 +117,26 @@ struct PlainNumber {
     double value = 0;
 };
 
-// Past this, ten times the digits read so far and one more could wrap.
-constexpr uint64_t kRoomForDigit = (UINT64_MAX - 9) / 10;
+// More digits than this may not fit in 64 bits.
+constexpr int kDigitsThatFit = 19;
 
-// The decimal digits from `p` on, appended to `digits`: where they end, how
-// many there were, and whether the integer outgrew 64 bits. Locals only, so
-// that the integer stays in a register however the bytes are read.
+// The decimal digits from `p` on, appended to `digits`: where they end and
+// how many digits there are in all. The integer is right while there are
+// at most kDigitsThatFit in all.
 struct DigitRun {
     const char* end;
     uint64_t digits;
     int count;
-    bool wrapped;
 };
 
-DigitRun ReadDigits(const char* p, const char* end, uint64_t digits, bool wrapped) {
+DigitRun ReadDigits(const char* p, const char* end, uint64_t digits, int count) {
     const char* const first = p;
     for (; p < end; ++p) {
-        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
         if (d > 9) break;
-        wrapped = wrapped || digits > kRoomForDigit;
         digits = digits * 10 + d;
     }
-    return DigitRun{p, digits, static_cast<int>(p - first), wrapped};
+    return DigitRun{p, digits, count + static_cast<int>(p - first)};
 }
 
 PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
@@ -153,19 +151,18 @@ PlainNumber ReadPlainNumber(std::string_view text, size_t at) {
     const char* const end = text.data() + text.size();
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
-    DigitRun run = ReadDigits(p, end, 0, false);
-    bool any = run.count > 0;
+    DigitRun run = ReadDigits(p, end, 0, 0);
     int exponent = 0;  // of the last digit
     p = run.end;
     if (p < end && *p == '.') {
-        run = ReadDigits(p + 1, end, run.digits, run.wrapped);
-        any = any || run.count > 0;
-        exponent = -run.count;
+        const int whole = run.count;
+        run = ReadDigits(p + 1, end, run.digits, whole);
+        exponent = whole - run.count;
         p = run.end;
     }
-    if (!any) return number;
+    if (run.count == 0) return number;
     const uint64_t digits = run.digits;
-    const bool wrapped = run.wrapped;
+    const bool wrapped = run.count > kDigitsThatFit;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q < end && *q == '-';
