@@ -11,6 +11,7 @@ import random
 import re
 import subprocess
 import sys
+import threading
 import time
 
 BATCH_FORMULAS = 100_000
@@ -159,35 +160,48 @@ def write_sheet(path, rows):
             f.write("%s,part %d,%s\n" % (argument(r, (1, 1e6, 3)), i, "TRUE" if i % 2 else "FALSE"))
 
 
+def wait_all(processes):
+    """Waits for every process, killing all of them once TIMEOUT has passed;
+    whether every one ended by itself with exit code 0. The waits block
+    until each process ends: a wait with a timeout polls at growing
+    intervals (up to 50 ms in Python) and would add that to a short run."""
+    killed = []
+
+    def kill():
+        killed.append(True)
+        for p in processes:
+            if p.poll() is None:
+                p.kill()
+
+    timer = threading.Timer(TIMEOUT, kill)
+    timer.start()
+    try:
+        codes = [p.wait() for p in processes]
+    finally:
+        timer.cancel()
+    return not killed and all(code == 0 for code in codes)
+
+
 def run_once(command, stdin_path, stdout_path):
     """Seconds one run takes, or None when it fails or takes longer than
     TIMEOUT."""
-    with open(stdin_path, "rb") as given, open(stdout_path, "wb") as taken:
-        start = time.perf_counter()
-        try:
-            done = subprocess.run(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            return None
-        return time.perf_counter() - start if done.returncode == 0 else None
+    return run_together([command], [stdin_path], stdout_path)
 
 
 def run_together(commands, stdin_paths, stdout_path):
     """Seconds until every command, each given its own input at once, has
-    ended; None when one fails or takes longer than TIMEOUT."""
-    start = time.perf_counter()
+    ended, their outputs one after another in `stdout_path`; None when one
+    fails or takes longer than TIMEOUT."""
+    with open(stdout_path, "wb"):
+        pass
     processes = []
-    try:
-        for command, stdin_path in zip(commands, stdin_paths):
-            with open(stdin_path, "rb") as given, open(stdout_path, "ab") as taken:
-                processes.append(subprocess.Popen(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL))
-        ok = all(p.wait(timeout=TIMEOUT) == 0 for p in processes)
-    except subprocess.TimeoutExpired:
-        ok = False
-    for p in processes:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    return time.perf_counter() - start if ok else None
+    start = time.perf_counter()
+    for command, stdin_path in zip(commands, stdin_paths):
+        with open(stdin_path, "rb") as given, open(stdout_path, "ab") as taken:
+            processes.append(subprocess.Popen(command, stdin=given, stdout=taken, stderr=subprocess.DEVNULL))
+    ok = wait_all(processes)
+    seconds = time.perf_counter() - start
+    return seconds if ok else None
 
 
 def timed(*runs):
@@ -245,7 +259,7 @@ def command_line_rows(build, inputs):
     single, every, apart = timed(
         ([voltaryx, "--jobs", "1", "-"], parallel, os.path.join(inputs, "parallel_1.out")),
         ([voltaryx, "--jobs", str(cores), "-"], parallel, os.path.join(inputs, "parallel_all.out")),
-        (lambda: open(split, "wb").close() or run_together([[voltaryx, "--jobs", "1", "-"]] * cores, parts, split),))
+        (run_together, [[voltaryx, "--jobs", "1", "-"]] * cores, parts, split))
     rows.append(("batch, %d formulas (%s), --jobs %d" % (PARALLEL_FORMULAS, mix_text(PARALLEL_MIX), cores),
                  seconds_text(every), "--jobs 1 (%s): speed-up (goal %.1f)" % (seconds_text(single), 0.6 * cores),
                  ratio_text(single, every)))
