@@ -267,15 +267,12 @@ def command_line_rows(build, inputs):
                  seconds_text(apart), "--jobs 1 (%s): speed-up, the machine's own for this work" %
                  seconds_text(single), ratio_text(single, apart)))
 
-    loads = []
+    sheets = []
     for count in SHEET_ROWS:
-        sheet = os.path.join(inputs, "sheet_%d.csv" % count)
-        write_sheet(sheet, count)
-        seconds = None
-        if not loads or loads[-1] is not None:
-            seconds = timed(([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
-                             os.path.join(inputs, "sheet.out")))
-        loads.append(seconds)
+        sheets.append(os.path.join(inputs, "sheet_%d.csv" % count))
+        write_sheet(sheets[-1], count)
+    loads = timed(*[([voltaryx, "--sheet", sheet, "ResistorParallel(A1:A10)"], os.devnull,
+                     os.path.join(inputs, "sheet.out")) for sheet in sheets])
     rows.append(("--sheet, CSV of %d rows x 3 columns" % SHEET_ROWS[1], seconds_text(loads[1]),
                  "%d rows (%s): time ratio (goal at most 12)" % (SHEET_ROWS[0], seconds_text(loads[0])),
                  ratio_text(loads[1], loads[0])))
