@@ -11,7 +11,7 @@ set -u -o pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/clang-asan}" && pwd) || exit 1
 seconds=${2:-${VOLTARYX_FUZZ_SECONDS:-60}}
-targets=(formula csv functions parallel lifecycle)
+targets=(formula csv functions parallel lifecycle batch)
 
 findings="$build/fuzz/findings"
 mkdir -p "$findings"
