@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -19,7 +18,6 @@
 #include "display.h"
 #include "evaluate.h"
 #include "formula.h"
-#include "text.h"
 
 namespace voltaryx {
 

@@ -59,6 +59,17 @@ vhost::Value Shown(vhost::Host& host, vhost::Value value) {
     return value;
 }
 
+// The function a plain call calls.
+vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call) {
+    // A plain call's name is ASCII, its UTF-16 form the same units; names as
+    // long as Excel allows are converted on the stack.
+    constexpr size_t kLongestName = 255;
+    if (call.name.size() > kLongestName) return host.Bind(std::u16string(call.name.begin(), call.name.end()));
+    char16_t name[kLongestName];
+    std::copy(call.name.begin(), call.name.end(), name);
+    return host.Bind(std::u16string_view(name, call.name.size()));
+}
+
 }  // namespace
 
 bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node) {
@@ -69,15 +80,6 @@ bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node) {
     return true;
 }
 
-vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call) {
-    // A plain call's name is ASCII, its UTF-16 form the same units; names as
-    // long as Excel allows are converted on the stack.
-    constexpr size_t kLongestName = 255;
-    if (call.name.size() > kLongestName) return host.Bind(std::u16string(call.name.begin(), call.name.end()));
-    char16_t name[kLongestName];
-    std::copy(call.name.begin(), call.name.end(), name);
-    return host.Bind(std::u16string_view(name, call.name.size()));
-}
 
 vhost::Host::Function BoundNames::Find(const vhost::Host& host, const PlainCall& call) {
     for (const Bound& b : bound_) {

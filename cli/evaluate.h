@@ -31,9 +31,6 @@ vhost::Value EvaluateCell(vhost::Host& host, const Node& node, Evaluation& scrat
 // thread-safe (an unknown name is not).
 bool CallsOnlyThreadSafe(const vhost::Host& host, const Node& node);
 
-// The function a plain call calls.
-vhost::Host::Function BindPlainCall(const vhost::Host& host, const PlainCall& call);
-
 // The functions of the last few names plain calls spelled, kept for the
 // next lines: a batch calls few functions, over and over. Valid while the
 // registrations stay as they are, as Host::Function is.
