@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 #include "text_format.h"
 

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Temperature rise and life of electrolytic capacitors under ripple current.
 // Nothing is checked: out-of-domain arguments give the plain double result.
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 
 namespace {

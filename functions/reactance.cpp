@@ -2,7 +2,7 @@
 // in the bench units of the help texts (uF, uH, kHz, kOhm, V).
 #include "argument_checks.h"
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 #include "results.h"
 

@@ -7,7 +7,7 @@
 
 #include "argument_checks.h"
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 #include "results.h"
 #include "ripple_search.h"

@@ -56,7 +56,7 @@
 #include <cstring>
 
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 
 namespace ripple {
 

@@ -3,7 +3,7 @@
 // I = k * ΔT^0.44 * A^0.725 (A in square mils). Nothing is checked.
 #include <cstdint>
 
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 
 namespace {

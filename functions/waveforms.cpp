@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "constants.h"
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "exports.h"
 #include "results.h"
 

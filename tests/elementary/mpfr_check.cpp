@@ -21,9 +21,9 @@
 
 #include <mpfr.h>
 
-#include "elementary_exact.h"
-#include "elementary_fast.h"
-#include "elementary_math.h"
+#include "elementary/exact.h"
+#include "elementary/fast.h"
+#include "elementary/elementary.h"
 #include "hard_cases.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "../elementary/hard_cases.h"
 #include "constants.h"
-#include "elementary_exact.h"
-#include "elementary_math.h"
+#include "elementary/exact.h"
+#include "elementary/elementary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "elementary_math.h"
+#include "elementary/elementary.h"
 #include "functions_test_support.h"
 #include "ripple_reference.h"
 #include "ripple_search.h"

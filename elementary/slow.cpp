@@ -1,11 +1,11 @@
-#include "elementary_slow.h"
+#include "slow.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 
-#include "elementary_pair.h"
-#include "elementary_reduction.h"
+#include "pair.h"
+#include "reduction.h"
 
 namespace elementary {
 namespace slow {

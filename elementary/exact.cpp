@@ -1,13 +1,13 @@
-#include "elementary_exact.h"
+#include "exact.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "elementary_fast.h"
-#include "elementary_pair.h"
-#include "elementary_reduction.h"
-#include "elementary_tables.h"
+#include "fast.h"
+#include "pair.h"
+#include "reduction.h"
+#include "tables.h"
 
 namespace elementary {
 namespace exact {

@@ -8,6 +8,17 @@
 // 100 bits in pairs of doubles, and for the few results nearer still to a
 // tie, 256-bit fixed point. Square root and floor are exact in IEEE
 // arithmetic and come from the standard library directly.
+//
+// Where each function's stages live: its entry in elementary.cpp takes the
+// special cases, then calls the stages in turn until one decides the
+// rounding (Sin shown; Asin, Log, Exp and Pow follow the same names):
+//   fast.cpp   fast::SinApproximation, then fast::Decide (fast.h)
+//   slow.cpp   slow::Sin
+//   exact.cpp  exact::Sin
+// Shared by the stages: pair.h (sums and products of pairs of doubles, the
+// rounding test RoundsTo), reduction.cpp (the sine's reduction of huge
+// arguments with the bits of 2/pi) and tables.cpp (constants written by
+// make_tables.py).
 #pragma once
 
 namespace elementary {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "elementary_pair.h"
+#include "pair.h"
 
 namespace elementary {
 

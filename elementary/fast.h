@@ -6,8 +6,8 @@
 // Arguments are already past each function's special cases.
 #pragma once
 
-#include "elementary_pair.h"
-#include "elementary_reduction.h"
+#include "pair.h"
+#include "reduction.h"
 
 namespace elementary {
 namespace fast {

@@ -1,9 +1,9 @@
-#include "elementary_reduction.h"
+#include "reduction.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "elementary_tables.h"
+#include "tables.h"
 
 namespace elementary {
 
