@@ -8,6 +8,7 @@
 #            build's tests, and the help file opened by HTML Help
 #   tsan     the tests the ThreadSanitizer build runs
 #   fuzz     the fuzz targets' bounded run (clang-asan build)
+#   build    builds a scratch copy of the tree (adding a function)
 #   web      the web add-in over the WebAssembly build
 #
 # voltaryx_label_tests(default) gives every test of the calling directory
