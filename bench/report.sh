@@ -4,11 +4,18 @@
 # binary in build/release/bench, the command line's batch mode against the
 # plain python script bench/plain_formulas.py, batch mode on all cores
 # against one, and sheet loading at two sizes. Generated inputs go to
-# build/bench-inputs. Takes a few minutes; not part of the test command.
+# build/bench-inputs. Writes the table to bench/results.md (and prints it).
+# Takes a few minutes; not part of the test command.
 set -eu -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
-exec /usr/bin/python3 bench/report.py build/release build/bench-inputs
+report=$(/usr/bin/python3 bench/report.py build/release build/bench-inputs)
+{
+    printf '# Benchmark report\n\n'
+    printf 'Written by `bash bench/report.sh` (see `bench/README.md` for what each row measures).\n\n'
+    printf '%s\n' "$report"
+} >bench/results.md
+printf '%s\n' "$report"
