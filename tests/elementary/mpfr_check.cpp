@@ -4,6 +4,9 @@
 // MPFR's correctly rounded double, bit for bit; and every fast-path
 // evaluation must lie within its stated error bound of the exact value
 // (computed with 300 bits), which is what makes its rounding test sound.
+// The double-double and the exact stages are also checked on their own:
+// whatever rounding the double-double stage claims to be certain of must be
+// MPFR's, and it must decide all but a few random arguments.
 // Prints the counts and the largest error seen as a share of the bound;
 // exits 1 on any difference.
 //
@@ -21,9 +24,10 @@
 
 #include <mpfr.h>
 
+#include "elementary/elementary.h"
 #include "elementary/exact.h"
 #include "elementary/fast.h"
-#include "elementary/elementary.h"
+#include "elementary/slow.h"
 #include "hard_cases.h"
 
 namespace {
@@ -307,6 +311,61 @@ int main(int argc, char** argv) {
                 std::printf("  exact pow(%.17g, %.17g) gave %.17g, expected %.17g\n", x, y, got, expected);
         }
         Report("exact stage: pow", t, ok);
+    }
+    // The double-double stage on its own: a result it calls certain is
+    // MPFR's; it leaves at most one random argument in a thousand to the
+    // exact stage.
+    auto slow = [&](const char* what, bool (*own)(double, double&), MpfrUnary reference,
+                    const std::vector<double>& v) {
+        Tally t;
+        int undecided = 0;
+        for (double x : v) {
+            ++t.checked;
+            double got;
+            if (!own(x, got)) {
+                ++undecided;
+                continue;
+            }
+            const double expected = Rounded(reference, x);
+            if (!Same(got, expected) && ++t.wrong <= 5)
+                std::printf("  %s(%.17g) gave %.17g, expected %.17g\n", what, x, got, expected);
+        }
+        if (undecided * 1000 > t.checked) {
+            std::printf("  %s left %ld of %ld arguments undecided\n", what, static_cast<long>(undecided), static_cast<long>(t.checked));
+            ++t.wrong;
+        }
+        Report(what, t, ok);
+    };
+    slow("double-double stage: sin", elementary::slow::Sin, mpfr_sin, Draw(n, [&] {
+             const double x = AnyFinite();
+             return std::fabs(x) < 0x1p-26 ? 1.0 : x;
+         }));
+    slow("double-double stage: asin", elementary::slow::Asin, mpfr_asin, Draw(n, [&] {
+             return Uniform(0, 1) < 0.5 ? Uniform(0x1p-26, 1) : 1 - LogUniform(1e-16, 0.5);
+         }));
+    slow("double-double stage: log", elementary::slow::Log, mpfr_log_, Draw(n, [&] {
+             const double x = std::fabs(AnyFinite());
+             return x == 0 ? 1.0 : x;
+         }));
+    slow("double-double stage: exp", elementary::slow::Exp, mpfr_exp, Draw(n, [&] { return Uniform(-745.9, 709.7); }));
+    {
+        Tally t;
+        int undecided = 0;
+        for (int i = 0; i < n; ++i) {
+            const double x = LogUniform(1e-300, 1e300);
+            const double y = Uniform(-740, 705) / std::log(x);
+            ++t.checked;
+            double got;
+            if (!elementary::slow::Pow(x, y, got)) {
+                ++undecided;
+                continue;
+            }
+            const double expected = RoundedPow(x, y);
+            if (!Same(got, expected) && ++t.wrong <= 5)
+                std::printf("  double-double pow(%.17g, %.17g) gave %.17g, expected %.17g\n", x, y, got, expected);
+        }
+        if (undecided * 1000 > t.checked) ++t.wrong;
+        Report("double-double stage: pow", t, ok);
     }
     std::printf(ok ? "elementary_mpfr_check: every result matches\n" : "elementary_mpfr_check: FAILED\n");
     return ok ? 0 : 1;
