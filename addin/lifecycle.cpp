@@ -4,7 +4,7 @@
 
 #include "catalogue.h"
 #include "exports.h"
-#include "host.h"
+#include "host_calls.h"
 #include "module_paths.h"
 #include "platform.h"
 #include "settings.h"

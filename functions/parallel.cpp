@@ -3,7 +3,7 @@
 // references and arrays are turned into arrays by Excel and walked, and
 // errors in them pass through to the result.
 #include "exports.h"
-#include "host.h"
+#include "host_calls.h"
 #include "results.h"
 
 namespace {

@@ -60,10 +60,10 @@ LPXLOPER12 XLL_CALL GetVminIc(double Vin, double f, double P, double Cin, uint16
     // above 2^50 V, where the subtraction no longer lowers the candidate,
     // makes a search that never ends: #VALUE!.
     const ripple::Minimum minimum = ripple::FindMinimum({Vpk, f, P, Tz, Cf});
-    if (minimum.outcome == ripple::Outcome::TooSmall) {
+    if (minimum.verdict == ripple::Verdict::TooSmall) {
         return SetTextResult(result, FormatCountedText(kTooSmallFormat));
     }
-    if (minimum.outcome == ripple::Outcome::Endless) {
+    if (minimum.verdict == ripple::Verdict::Endless) {
         return SetValueError(result);
     }
     const double V = minimum.V;

@@ -141,18 +141,18 @@ struct Candidates {
     Run runs[kMaxRuns];
     int made;
     uint64_t end;     // index of the first negative candidate once made, else 0
-    bool endless;     // the candidate at `end` no longer falls (never happens
-                      // after a falling start, kept for safety)
 };
 
 void Begin(Candidates& c, double V, uint64_t index) {
     c.runs[0] = RunFrom(V, index);
     c.made = 1;
     c.end = 0;
-    c.endless = false;
 }
 
 // Makes the run after the last one, or records where the candidates end.
+// After a falling start below 2^50 every candidate falls and kMaxRuns runs
+// reach below 0, so the candidates end only at the first negative one; the
+// other two conditions keep the search finite whatever the arithmetic does.
 void MakeNext(Candidates& c) {
     const Run& last = c.runs[c.made - 1];
     const double lowest = Last(last);
@@ -160,7 +160,6 @@ void MakeNext(Candidates& c) {
     const uint64_t index = last.first + last.count;
     if (next < 0 || !(next < lowest) || c.made == kMaxRuns) {
         c.end = index;
-        c.endless = !(next < 0);
         return;
     }
     c.runs[c.made++] = RunFrom(next, index);
@@ -258,7 +257,7 @@ uint64_t Leap(int tries) { return tries < 2 ? 1 : uint64_t{1} << (tries < 63 ? t
 }  // namespace
 
 Minimum FindMinimum(const Reservoir& r) {
-    Minimum found{Outcome::TooSmall, 0, 0};
+    Minimum found{Verdict::TooSmall, 0, 0};
     double V = r.Vpk;
     for (uint64_t index = 1; index <= kLinearStart; ++index) {
         const double previous = V;
@@ -267,14 +266,14 @@ Minimum FindMinimum(const Reservoir& r) {
             return found;
         }
         if (Holds(r, V, &found.angle)) {
-            found.outcome = Outcome::Held;
+            found.verdict = Verdict::Held;
             found.V = V;
             return found;
         }
         if (!(V < previous)) {
             // Above 2^50 V, or not a number: every later candidate is this
             // one, which fails.
-            found.outcome = Outcome::Endless;
+            found.verdict = Verdict::Endless;
             return found;
         }
     }
@@ -291,15 +290,13 @@ Minimum FindMinimum(const Reservoir& r) {
     uint64_t stopping = 0;
     const auto stops = [&](uint64_t index) {
         const Run* run = RunHolding(candidates, index);
-        Minimum here{Outcome::TooSmall, 0, 0};
+        // Past the last candidate the search stops: the capacitor is too small.
+        Minimum here{Verdict::TooSmall, 0, 0};
         bool stop = true;
-        if (run == nullptr) {
-            here.outcome = candidates.endless ? Outcome::Endless : Outcome::TooSmall;
-            stop = !candidates.endless;
-        } else {
+        if (run != nullptr) {
             here.V = At(*run, index);
             stop = Holds(r, here.V, &here.angle);
-            here.outcome = Outcome::Held;
+            here.verdict = Verdict::Held;
         }
         if (stop) {
             stopping = index;
@@ -316,10 +313,6 @@ Minimum FindMinimum(const Reservoir& r) {
     }
     if (!stops(start)) {
         for (int tries = 0; !stops(failing + Leap(tries)); ++tries) {
-            if (candidates.endless && failing + 1 >= candidates.end) {
-                found.outcome = Outcome::Endless;
-                return found;
-            }
         }
     } else {
         for (int tries = 0; stopping - failing > Leap(tries) && stops(stopping - Leap(tries)); ++tries) {

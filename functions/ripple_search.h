@@ -26,14 +26,14 @@ struct Reservoir {
 // phase angle asin(V / Vpk).
 bool Holds(const Reservoir& r, double V, double* angle);
 
-enum class Outcome {
+enum class Verdict {
     Held,      // a candidate of 0 V or more holds: V and angle
     TooSmall,  // a candidate fell below 0 V first
     Endless,   // the subtraction no longer lowers the candidate, which fails
 };
 
 struct Minimum {
-    Outcome outcome;
+    Verdict verdict;
     double V;
     double angle;
 };

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "exports.h"
-#include "host.h"
+#include "host_calls.h"
 
 namespace {
 

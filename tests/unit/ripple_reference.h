@@ -26,7 +26,7 @@ inline bool CapacitorHolds(const ripple::Reservoir& r, double V, double* angle) 
 // the capacitor holds or the candidate falls below 0 V; a candidate that no
 // longer falls and fails would be tried for ever.
 inline ripple::Minimum StepByStepMinimum(const ripple::Reservoir& r) {
-    ripple::Minimum found{ripple::Outcome::TooSmall, 0, 0};
+    ripple::Minimum found{ripple::Verdict::TooSmall, 0, 0};
     double V = r.Vpk;
     for (;;) {
         const double previous = V;
@@ -35,12 +35,12 @@ inline ripple::Minimum StepByStepMinimum(const ripple::Reservoir& r) {
             return found;
         }
         if (CapacitorHolds(r, V, &found.angle)) {
-            found.outcome = ripple::Outcome::Held;
+            found.verdict = ripple::Verdict::Held;
             found.V = V;
             return found;
         }
         if (!(V < previous)) {
-            found.outcome = ripple::Outcome::Endless;
+            found.verdict = ripple::Verdict::Endless;
             return found;
         }
     }

@@ -23,7 +23,7 @@ namespace {
 
 using ripple::Candidate;
 using ripple::Minimum;
-using ripple::Outcome;
+using ripple::Verdict;
 using ripple::Reservoir;
 using ripple_reference::StepByStepMinimum;
 const auto Bits = function_tests::DoubleBits;
@@ -215,15 +215,15 @@ std::string Describe(const Reservoir& r, const Minimum& expected, const Minimum&
     std::ostringstream text;
     text.precision(17);
     text << "Vpk " << r.Vpk << " f " << r.f << " P " << r.P << " Tz " << r.Tz << " Cf " << r.Cf
-         << ": step by step " << static_cast<int>(expected.outcome) << " V " << expected.V << " angle "
-         << expected.angle << ", search " << static_cast<int>(actual.outcome) << " V " << actual.V
+         << ": step by step " << static_cast<int>(expected.verdict) << " V " << expected.V << " angle "
+         << expected.angle << ", search " << static_cast<int>(actual.verdict) << " V " << actual.V
          << " angle " << actual.angle;
     return text.str();
 }
 
 bool Same(const Minimum& a, const Minimum& b) {
-    if (a.outcome != b.outcome) return false;
-    return a.outcome != Outcome::Held || (Bits(a.V) == Bits(b.V) && Bits(a.angle) == Bits(b.angle));
+    if (a.verdict != b.verdict) return false;
+    return a.verdict != Verdict::Held || (Bits(a.V) == Bits(b.V) && Bits(a.angle) == Bits(b.angle));
 }
 
 // Compares the two searches on every input, over all cores; answers the

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "host_calls.h"
 
 #include <atomic>
 #include <cstdarg>
