@@ -99,13 +99,6 @@ vhost::Value EvaluatePlainCall(vhost::Host& host, vhost::Host::Function function
     return Shown(host, host.Call(function, call.arguments));
 }
 
-vhost::Value Evaluate(vhost::Host& host, const Node& node) {
-    Evaluation scratch;
-    vhost::Value value;
-    EvaluateInto(host, node, 0, scratch, value);
-    return value;
-}
-
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node) {
     Evaluation scratch;
     return EvaluateCell(host, node, scratch);

@@ -11,11 +11,9 @@
 
 namespace voltaryx {
 
-// The value of a tree. A call of a name that is not registered gives #NAME?.
-vhost::Value Evaluate(vhost::Host& host, const Node& node);
-
 // The value a cell holding the formula shows: a reference stands for the
-// values of its cells.
+// values of its cells, and a call of a name that is not registered gives
+// #NAME?.
 vhost::Value EvaluateCell(vhost::Host& host, const Node& node);
 
 // What evaluating keeps for the next formula: the argument lists of the

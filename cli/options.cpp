@@ -6,17 +6,17 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// An option that takes a value (a path or a number), as "--name PATH" or "--name=PATH": answers
-// whether arguments[i] is that option and takes the path (empty when it is
-// missing), moving i past it.
-bool PathOption(const std::vector<std::string>& arguments, size_t& i, const std::string& name, std::string& path) {
+// An option that takes a value (a path or a number), as "--name VALUE" or
+// "--name=VALUE": answers whether arguments[i] is that option and takes the
+// value (empty when it is missing), moving i past it.
+bool ValueOption(const std::vector<std::string>& arguments, size_t& i, const std::string& name, std::string& value) {
     const std::string& a = arguments[i];
     if (a == name) {
-        path = i + 1 < arguments.size() ? arguments[++i] : std::string();
+        value = i + 1 < arguments.size() ? arguments[++i] : std::string();
         return true;
     }
     if (a.rfind(name + "=", 0) == 0) {
-        path = a.substr(name.size() + 1);
+        value = a.substr(name.size() + 1);
         return true;
     }
     return false;
@@ -71,17 +71,17 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
             } else {
                 usage = true;
             }
-        } else if (PathOption(arguments, i, "--addin", options.addinPath)) {
+        } else if (ValueOption(arguments, i, "--addin", options.addinPath)) {
             if (options.addinPath.empty()) {
                 error = "--addin needs the path of an add-in";
                 return false;
             }
-        } else if (PathOption(arguments, i, "--jobs", jobs)) {
+        } else if (ValueOption(arguments, i, "--jobs", jobs)) {
             if (!ReadJobs(jobs, options.jobs)) {
                 error = "--jobs needs a number of threads from 1 to " + std::to_string(kMaxJobs);
                 return false;
             }
-        } else if (PathOption(arguments, i, "--sheet", options.sheetPath)) {
+        } else if (ValueOption(arguments, i, "--sheet", options.sheetPath)) {
             if (options.sheetPath.empty()) {
                 error = "--sheet needs the path of a CSV file";
                 return false;
