@@ -3,17 +3,13 @@
 names the add-in, its version and the help file. Excel opens it hidden, as it
 opens every add-in workbook, when the add-in starts.
 
-Usage: make_xlam.py OUTPUT VERSION [--plain-workbook]
-
-With --plain-workbook the same sheet is written as an ordinary workbook
-(.xlsx), a stand-in for builds without the examples workbook.
+Usage: make_xlam.py OUTPUT VERSION
 """
 import sys
 import zipfile
 from xml.sax.saxutils import escape
 
 ADDIN_WORKBOOK = "application/vnd.ms-excel.addin.macroEnabled.main+xml"
-PLAIN_WORKBOOK = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"
 WORKSHEET = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"
 STYLES = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"
 CORE = "application/vnd.openxmlformats-package.core-properties+xml"
@@ -36,7 +32,7 @@ def text_row(row, text):
     return f'<row r="{row}"><c r="A{row}" t="inlineStr"><is><t>{escape(text)}</t></is></c></row>'
 
 
-def parts(version, workbook_type):
+def parts(version):
     lines = ["Voltaryx", f"版本 {version}", "函数帮助：Voltaryx帮助.chm（与本文件放在同一文件夹）",
              "示例：Voltaryx示例.xlsx"]
     sheet = (f'{XML}<worksheet xmlns="{MAIN}"><sheetData>'
@@ -47,7 +43,7 @@ def parts(version, workbook_type):
             f'{XML}<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
             f'<Default Extension="rels" ContentType="{RELATIONSHIPS}"/>'
             '<Default Extension="xml" ContentType="application/xml"/>'
-            f'<Override PartName="/xl/workbook.xml" ContentType="{workbook_type}"/>'
+            f'<Override PartName="/xl/workbook.xml" ContentType="{ADDIN_WORKBOOK}"/>'
             f'<Override PartName="/xl/worksheets/sheet1.xml" ContentType="{WORKSHEET}"/>'
             f'<Override PartName="/xl/styles.xml" ContentType="{STYLES}"/>'
             f'<Override PartName="/docProps/core.xml" ContentType="{CORE}"/>'
@@ -86,9 +82,8 @@ def parts(version, workbook_type):
 
 def main():
     output, version = sys.argv[1], sys.argv[2]
-    workbook_type = PLAIN_WORKBOOK if sys.argv[3:] == ["--plain-workbook"] else ADDIN_WORKBOOK
     with zipfile.ZipFile(output, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, text in parts(version, workbook_type).items():
+        for name, text in parts(version).items():
             # A fixed time: the same sources give the same file.
             archive.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), text.encode("utf-8"),
                              zipfile.ZIP_DEFLATED)
