@@ -26,9 +26,10 @@ size_t g_textUnits = 0;
 // The U arguments' records of one call and the arrays hanging from them.
 struct Records {
     XLOPER12 argument[kMaxArguments];
-    LPXLOPER12 arrays[kMaxArguments] = {};
+    LPXLOPER12 arrays[kMaxArguments];
+    int arrayCount = 0;
     ~Records() {
-        for (LPXLOPER12 array : arrays) std::free(array);
+        for (int i = 0; i < arrayCount; ++i) std::free(arrays[i]);
     }
 };
 
@@ -72,7 +73,7 @@ bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
 // The U argument whose value list starts at pair `first`, as Excel passes
 // it: a value record, or an array of rows x columns element records.
 // Answers false when the list is not well formed or the heap is exhausted.
-bool FillArgument(double first, XLOPER12& record, LPXLOPER12& array) {
+bool FillArgument(double first, XLOPER12& record, Records& records) {
     if (!(first >= 0) || first >= static_cast<double>(g_valuePairs)) return false;
     const auto pair = static_cast<size_t>(first);
     if (static_cast<ValueKind>(static_cast<int32_t>(g_values[2 * pair])) != ValueKind::Array) {
@@ -85,8 +86,9 @@ bool FillArgument(double first, XLOPER12& record, LPXLOPER12& array) {
         return false;
     }
     const auto count = static_cast<size_t>(rows * columns);
-    array = static_cast<LPXLOPER12>(std::calloc(count, sizeof(XLOPER12)));
+    const auto array = static_cast<LPXLOPER12>(std::calloc(count, sizeof(XLOPER12)));
     if (array == nullptr) return false;
+    records.arrays[records.arrayCount++] = array;
     for (size_t i = 0; i < count; ++i) {
         if (!FillScalar(pair + 2 + i, true, array[i])) return false;
     }
@@ -294,7 +296,7 @@ WASM_EXPORT(voltaryx_call) int VoltaryxCall(int row) {
     // Type letters after the result letter, one per argument.
     for (int i = 0; type[i + 1] != 0 && type[i + 1] != '$' && i < kMaxArguments; ++i) {
         if (type[i + 1] != 'U') continue;
-        if (!FillArgument(g_frame.numbers[i], records.argument[i], records.arrays[i])) {
+        if (!FillArgument(g_frame.numbers[i], records.argument[i], records)) {
             return static_cast<int>(SetError(g_frame, xlerrValue));
         }
     }
