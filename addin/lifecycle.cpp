@@ -19,7 +19,6 @@ constexpr size_t kHelpTopicCapacity = 254;
 constexpr size_t kAlertCapacity = 256;
 // Excel hands getVER a buffer of 255 characters and a terminator.
 constexpr size_t kVersionCapacity = 256;
-constexpr int kHelpTopicColumn = 7;
 // The module name and the most texts a row registers.
 constexpr int kMaxRowArguments = 1 + kWorksheetFuncColumns;
 constexpr int kAlertOkCancel = 1;
@@ -152,10 +151,11 @@ int XLL_CALL xlAutoOpen(void) {
     // Rows the host refuses, and all of them when it gives no module name,
     // are registered on demand through xlAutoRegister12.
     if (GetModuleName(g_moduleName)) {
+        // Every row after the first, then the first (ResistorParallel).
         for (int row = 1; row < kWorksheetFuncRows; ++row) {
-            RegisterRow(WorksheetFuncTable[row], kWorksheetFuncColumns);
+            RegisterRow(WorksheetFuncTable[row], RegisteredColumns(row));
         }
-        RegisterRow(WorksheetFuncTable[0], kParallelRowColumns);
+        RegisterRow(WorksheetFuncTable[0], RegisteredColumns(0));
         RegisterRow(CommandFuncTable[0], kCommandFuncColumns);
         FreeHostAnswer(g_moduleName);
     }
@@ -171,9 +171,9 @@ int XLL_CALL xlAutoOpen(void) {
 int XLL_CALL xlAutoClose(void) {
     LocalText name;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, WorksheetFuncTable[row][2]));
+        Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, WorksheetFuncTable[row][kFunctionTextColumn]));
     }
-    Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, CommandFuncTable[0][2]));
+    Excel12f(xlfSetName, nullptr, 1, LocalStr12(name, CommandFuncTable[0][kFunctionTextColumn]));
     if (Excel12f(xlcActivate, nullptr, 1, LocalStr12(name, kCompanionWorkbook)) == xlretSuccess) {
         Excel12f(xlcClose, nullptr, 0);
     }
@@ -185,13 +185,13 @@ LPXLOPER12 XLL_CALL xlAutoRegister12(LPXLOPER12 name) {
     if (name == nullptr || !IsText(*name)) return &g_registrationReply;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
         const XCHAR* const* columns = WorksheetFuncTable[row];
-        if (!SameProcedureName(columns[0], name->val.str)) continue;
+        if (!SameProcedureName(columns[kProcedureColumn], name->val.str)) continue;
         XLOPER12 moduleName;
         if (!GetModuleName(moduleName)) return &g_registrationReply;
         LocalText texts[3];
         const int code = Excel12f(xlfRegister, &g_registrationReply, 4, &moduleName,
-                                  LocalStr12(texts[0], columns[0]), LocalStr12(texts[1], columns[1]),
-                                  LocalStr12(texts[2], columns[2]));
+                                  LocalStr12(texts[0], columns[kProcedureColumn]), LocalStr12(texts[1], columns[kTypeTextColumn]),
+                                  LocalStr12(texts[2], columns[kFunctionTextColumn]));
         FreeHostAnswer(moduleName);
         // The reply is the register identifier, a number; anything else is
         // given back and answered as #VALUE!.

@@ -5,8 +5,8 @@
 # plain python script bench/plain_formulas.py, batch mode on all cores
 # against one, sheet loading at two sizes, and the web add-in's module in
 # headless Chromium (the wasm preset) against the bare calls. Generated
-# inputs go to build/bench-inputs. Takes a few minutes; not part of the test
-# command.
+# inputs go to build/bench-inputs. Writes the table to bench/results.md (and
+# prints it). Takes a few minutes; not part of the test command.
 set -eu -o pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,4 +16,10 @@ cmake --build --preset release >/dev/null
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm >/dev/null
 [[ -d web/node_modules/playwright-core ]] || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --prefix web >/dev/null
-exec /usr/bin/python3 bench/report.py build/release build/bench-inputs build/wasm/voltaryx.wasm
+report=$(/usr/bin/python3 bench/report.py build/release build/bench-inputs build/wasm/voltaryx.wasm)
+{
+    printf '# Benchmark report\n\n'
+    printf 'Written by `bash bench/report.sh` (see `bench/README.md` for what each row measures).\n\n'
+    printf '%s\n' "$report"
+} >bench/results.md
+printf '%s\n' "$report"

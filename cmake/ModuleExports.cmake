@@ -1,11 +1,15 @@
-# The module-definition file at the top is the one list of exports. From it we
-# make what each platform's linker needs: a version script on Linux, and on
+# The module's exports are the worksheet functions of addin/function_list.h
+# followed by the names of the module-definition file at the top (the
+# version command, the callbacks, the entry-point setter). From them we make
+# what each platform's linker needs: a version script on Linux, and on
 # 32-bit Windows a definition file that maps each plain name to its
 # __stdcall-decorated symbol and gives the entry-point setter its required
 # decorated name; and for the compiler a header that lists the exports, so
 # that the catalogue is checked against them.
 set(VOLTARYX_DEF_FILE "${CMAKE_SOURCE_DIR}/Voltaryx.def")
-set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VOLTARYX_DEF_FILE}")
+set(VOLTARYX_FUNCTION_LIST "${CMAKE_SOURCE_DIR}/addin/function_list.h")
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${VOLTARYX_DEF_FILE}" "${VOLTARYX_FUNCTION_LIST}")
 
 # Writes `text` to `file` only when it differs, so that what depends on the
 # file is rebuilt only then.
@@ -19,9 +23,21 @@ function(voltaryx_write_if_changed file text)
   endif()
 endfunction()
 
-function(voltaryx_export_names out_var)
-  file(STRINGS "${VOLTARYX_DEF_FILE}" lines)
+# The worksheet functions' names, in the list's order: the first argument of
+# every row that opens a line with VOLTARYX_FUNCTION(.
+function(voltaryx_function_names out_var)
+  file(STRINGS "${VOLTARYX_FUNCTION_LIST}" rows REGEX "^VOLTARYX_FUNCTION\\(")
   set(names)
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^VOLTARYX_FUNCTION\\(([A-Za-z_][A-Za-z0-9_]*)," match "${row}")
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endforeach()
+  set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(voltaryx_export_names out_var)
+  voltaryx_function_names(names)
+  file(STRINGS "${VOLTARYX_DEF_FILE}" lines)
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
@@ -52,7 +68,7 @@ endfunction()
 # A header defining VOLTARYX_MODULE_EXPORTS(X) as X(name) for every export.
 function(voltaryx_export_list_header out_file)
   voltaryx_export_names(names)
-  set(text "// Made from ${VOLTARYX_DEF_FILE}: every export of the module.\n")
+  set(text "// Made from ${VOLTARYX_FUNCTION_LIST} and ${VOLTARYX_DEF_FILE}: every export of the module.\n")
   string(APPEND text "#pragma once\n#define VOLTARYX_MODULE_EXPORTS(X)")
   foreach(name IN LISTS names)
     string(APPEND text " \\\n    X(${name})")

@@ -1,7 +1,7 @@
 # The add-in as Excel loads it on Windows: Voltaryx.xll for 32-bit Excel and
 # Voltaryx64.xll for 64-bit Excel, one self-contained file each (the runtime
-# is linked in statically), exporting exactly the names of the
-# module-definition file at the top.
+# is linked in statically), exporting exactly the module's exports
+# (ModuleExports.cmake).
 #
 # The linker takes a definition file made from that list for the target
 # architecture. On 64-bit Windows the names are the symbols. On 32-bit
@@ -13,7 +13,7 @@
 
 function(voltaryx_windows_def_file out_file library_name)
   voltaryx_export_names(names)
-  set(text "; Made from ${VOLTARYX_DEF_FILE} for this architecture.\n")
+  set(text "; Made from ${VOLTARYX_FUNCTION_LIST} and ${VOLTARYX_DEF_FILE} for this architecture.\n")
   string(APPEND text "LIBRARY \"${library_name}\"\nEXPORTS\n")
   foreach(name IN LISTS names)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND name STREQUAL "SetExcel12EntryPt")

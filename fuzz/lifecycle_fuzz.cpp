@@ -31,7 +31,7 @@ int MatchingRow(const XLOPER12& name, const fuzzing::Records& records) {
     const XCHAR* counted = name.val.str;
     if (counted[0] > records.Stored(counted)) return kCountExceedsText;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        const XCHAR* procedure = WorksheetFuncTable[row][0];
+        const XCHAR* procedure = WorksheetFuncTable[row][kProcedureColumn];
         const size_t length = TextLength(procedure);
         if (length != counted[0]) continue;
         bool same = true;
@@ -45,7 +45,7 @@ int MatchingRow(const XLOPER12& name, const fuzzing::Records& records) {
 // record at all.
 LPXLOPER12 Name(fuzzing::Input& input, fuzzing::Records& records) {
     if (input.Choice(2) == 0) return fuzzing::ArbitraryRecord(input, records);
-    const XCHAR* procedure = WorksheetFuncTable[input.Choice(kWorksheetFuncRows)][0];
+    const XCHAR* procedure = WorksheetFuncTable[input.Choice(kWorksheetFuncRows)][kProcedureColumn];
     const size_t length = TextLength(procedure);
     XCHAR* text = records.Text(length + 1);
     text[0] = static_cast<XCHAR>(length);

@@ -45,19 +45,18 @@ for preset in "${presets[@]}"; do
     step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
 done
 
-# The clang-asan build also holds the fuzz targets: each runs for a bounded
-# time, all at once on the machine's cores.
+# The clang-asan build also holds the fuzz targets (label fuzz, left out
+# of its test preset): each runs for a bounded time, all at once on the
+# machine's cores.
 if [[ -n "${built[clang-asan]:-}" ]]; then
-    step "fuzz" bash fuzz/run.sh build/clang-asan 60
+    step "fuzz" ctest --preset fuzz
 fi
 
-# The tests that call the add-in from many threads, and the batch mode
-# spread over threads, under ThreadSanitizer.
+# The programs that call the add-in from many threads, the batch mode among
+# them, under ThreadSanitizer (label tsan).
 step "configure clang-tsan" cmake --preset clang-tsan &&
     step "build clang-tsan" cmake --build --preset clang-tsan --parallel "$jobs" &&
-    step "test clang-tsan" bash -c 'build/clang-tsan/tests/host_tests --gtest_filter="*Thread*" &&
-        build/clang-tsan/tests/unit_tests --gtest_filter="*Thread*" &&
-        build/clang-tsan/tests/cli_tests --gtest_filter="*Batch*"'
+    step "test clang-tsan" ctest --preset clang-tsan --parallel "$jobs"
 
 # The same formulas must give the same doubles on every target; the release
 # zip holds files of all three.

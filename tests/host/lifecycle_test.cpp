@@ -56,25 +56,28 @@ TEST_F(LoadedModule, OpenRegistersEveryBuiltRowWithAllItsTexts) {
 
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
         const XCHAR* const* columns = WorksheetFuncTable[row];
-        SCOPED_TRACE("row " + std::to_string(row) + " " + U8(Cell(columns[0])));
-        const auto r = host.FindRegistration(Cell(columns[2]));
+        SCOPED_TRACE(U8(Cell(columns[kProcedureColumn])));
+        const auto r = host.FindRegistration(Cell(columns[kFunctionTextColumn]));
         if (!r) {
-            EXPECT_NE(std::find(refused.begin(), refused.end(), Cell(columns[0])), refused.end());
+            EXPECT_NE(std::find(refused.begin(), refused.end(), Cell(columns[kProcedureColumn])), refused.end());
             continue;
         }
-        EXPECT_EQ(r->argumentCount, row == 0 ? 11 : 17);
+        // ResistorParallel registers its one argument help, the others all
+        // seven (empty beyond their last argument).
+        const bool parallel = Cell(columns[kProcedureColumn]) == u"ResistorParallel";
+        const int helps = parallel ? 1 : kMaxArgumentHelps;
+        EXPECT_EQ(r->argumentCount, 1 + kFirstArgumentHelpColumn + helps);
         EXPECT_EQ(r->moduleName, host.ModulePath());
-        EXPECT_EQ(r->procedure, Cell(columns[0]));
-        EXPECT_EQ(r->typeText, Cell(columns[1]));
-        EXPECT_EQ(r->argumentText, Cell(columns[3]));
+        EXPECT_EQ(r->procedure, Cell(columns[kProcedureColumn]));
+        EXPECT_EQ(r->typeText, Cell(columns[kTypeTextColumn]));
+        EXPECT_EQ(r->argumentText, Cell(columns[kArgumentTextColumn]));
         EXPECT_EQ(r->macroType, u"1");
         EXPECT_EQ(r->category, u"VoltaryxXLL");
         EXPECT_EQ(r->shortcut, u"");
-        EXPECT_EQ(r->helpTopic, folder + kTopicFile + Cell(columns[7]));
-        EXPECT_EQ(r->functionHelp, Cell(columns[8]));
-        const int helps = row == 0 ? 1 : kWorksheetFuncColumns - 9;
+        EXPECT_EQ(r->helpTopic, folder + kTopicFile + Cell(columns[kHelpTopicColumn]));
+        EXPECT_EQ(r->functionHelp, Cell(columns[kFunctionHelpColumn]));
         ASSERT_EQ(r->argumentHelp.size(), static_cast<size_t>(helps));
-        for (int k = 0; k < helps; ++k) EXPECT_EQ(r->argumentHelp[k], Cell(columns[9 + k]));
+        for (int k = 0; k < helps; ++k) EXPECT_EQ(r->argumentHelp[k], Cell(columns[kFirstArgumentHelpColumn + k]));
     }
 
     const auto command = host.FindRegistration(u"GetVER");
@@ -94,7 +97,7 @@ TEST_F(ModuleBesideWorkbook, OpenRegistersInRowOrderThenOpensTheCompanionWorkboo
         if (call.function == xlfRegister) order.push_back(call.arguments.at(1).text);
     }
     std::vector<std::u16string> expected;
-    for (int row = 1; row < kWorksheetFuncRows; ++row) expected.push_back(Cell(WorksheetFuncTable[row][0]));
+    for (int row = 1; row < kWorksheetFuncRows; ++row) expected.push_back(Cell(WorksheetFuncTable[row][kProcedureColumn]));
     expected.push_back(u"ResistorParallel");
     expected.push_back(u"getVER");
     EXPECT_EQ(order, expected);
@@ -124,7 +127,7 @@ TEST_F(OpenModuleBesideWorkbook, CloseDeletesEveryNameAndClosesTheCompanionWorkb
         }
     }
     ASSERT_EQ(deleted.size(), 38u);
-    for (int row = 0; row < kWorksheetFuncRows; ++row) EXPECT_EQ(deleted[row], Cell(WorksheetFuncTable[row][2]));
+    for (int row = 0; row < kWorksheetFuncRows; ++row) EXPECT_EQ(deleted[row], Cell(WorksheetFuncTable[row][kFunctionTextColumn]));
     EXPECT_EQ(deleted.back(), u"GetVER");
     const std::vector<int> functions = FunctionsCalled(host);
     ASSERT_GE(functions.size(), 2u);

@@ -107,9 +107,9 @@ Cycle RunCycle(vhost::Host& host) {
     // Excel asks for a function that is not registered when a formula
     // calls it, and asks again the next time when that fails.
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        const std::u16string procedure = Text(WorksheetFuncTable[row][0]);
+        const std::u16string procedure = Text(WorksheetFuncTable[row][kProcedureColumn]);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (host.FindRegistration(Text(WorksheetFuncTable[row][2]))) break;
+            if (host.FindRegistration(Text(WorksheetFuncTable[row][kFunctionTextColumn]))) break;
             step("xlAutoRegister12", [&] {
                 cycle.registeredOnDemand.push_back(vhost::Utf16ToUtf8(procedure) + ": " +
                                                    Shown(host.RegisterOnDemand(Value::Text(procedure))));

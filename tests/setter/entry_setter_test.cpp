@@ -95,8 +95,8 @@ TEST(EntrySetter, OnlyTheSetterGivesTheModuleItsEntry) {
     EXPECT_EQ(open(), 1);
     // Every procedure of the catalogue was registered through it.
     std::vector<XString> expected;
-    for (int row = 0; row < kWorksheetFuncRows; ++row) expected.emplace_back(WorksheetFuncTable[row][0]);
-    expected.emplace_back(CommandFuncTable[0][0]);
+    for (int row = 0; row < kWorksheetFuncRows; ++row) expected.emplace_back(WorksheetFuncTable[row][kProcedureColumn]);
+    expected.emplace_back(CommandFuncTable[0][kProcedureColumn]);
     std::sort(expected.begin(), expected.end());
     std::sort(g_registered.begin(), g_registered.end());
     EXPECT_EQ(g_registered, expected);

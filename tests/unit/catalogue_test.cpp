@@ -1,8 +1,9 @@
-// Checks of the catalogue tables that hold across rows: argument
-// names, helps and type letters agree, help topics and names are as
-// registered, and a few texts are exact. catalogue.cpp checks at compile time
-// that the procedures are exported, that the type texts match exports.h and
-// that function texts equal procedures; these tests look at the texts alone.
+// Checks of the catalogue tables: the type texts spelled from the C++
+// types, the rows that differ, the help topics and names as registered, and
+// texts that are easy to get wrong. catalogue.cpp checks at compile time
+// that the procedures are exported and that every row has one name, one help
+// and one letter per argument; these tests look at the texts alone. Rows are
+// named by their procedure.
 #include <set>
 #include <string>
 #include <vector>
@@ -16,129 +17,95 @@ namespace {
 
 typedef std::basic_string<XCHAR> XString;
 
-constexpr int kTypeColumn = 1;
-constexpr int kFunctionColumn = 2;
-constexpr int kArgumentColumn = 3;
-constexpr int kMacroTypeColumn = 4;
-constexpr int kCategoryColumn = 5;
-constexpr int kShortcutColumn = 6;
-constexpr int kHelpTopicColumn = 7;
-constexpr int kFirstArgumentHelpColumn = 9;
-
-const XCHAR* Cell(int row, int column) { return WorksheetFuncTable[row][column]; }
-
 std::u16string Text(const XString& text) { return vhost::FromXchars(text.data(), text.size()); }
 
 // A text as UTF-8, for failure messages.
 std::string Utf8(const XString& text) { return vhost::Utf16ToUtf8(Text(text)); }
 
-// The names of a comma-separated argument text; none for an empty text.
-int NameCount(const XString& argumentText) {
-    if (argumentText.empty()) return 0;
-    int names = 1;
-    for (XCHAR c : argumentText) {
-        if (c == XCHAR(',')) ++names;
-    }
-    return names;
+// The row of a procedure, failing the test when there is none.
+int Row(const XCHAR* procedure) {
+    const int row = WorksheetRow(procedure);
+    EXPECT_GE(row, 0) << Utf8(procedure);
+    return row < 0 ? 0 : row;
 }
 
-// The argument letters of a type text: every letter after the result letter,
-// with "F%" counted as one and a trailing '$' ignored; -1 for a text that is
-// not made of the letters B, H, U and F% alone.
-int ArgumentLetterCount(const XString& typeText) {
-    int letters = 0;
-    size_t i = 0;
-    while (i < typeText.size()) {
-        XCHAR c = typeText[i];
-        if (c == XCHAR('B') || c == XCHAR('H') || c == XCHAR('U')) {
-            ++i;
-        } else if (c == XCHAR('F') && i + 1 < typeText.size() && typeText[i + 1] == XCHAR('%')) {
-            i += 2;
-        } else if (c == XCHAR('$') && i + 1 == typeText.size()) {
-            break;
-        } else {
-            return -1;
-        }
-        ++letters;
-    }
-    return letters - 1;
-}
+XString Cell(const XCHAR* procedure, int column) { return WorksheetFuncTable[Row(procedure)][column]; }
 
-// The argument helps of a row up to its first empty one; fails when a
-// non-empty help follows an empty one.
-int ArgumentHelpCount(int row) {
-    int helps = 0;
-    while (kFirstArgumentHelpColumn + helps < kWorksheetFuncColumns &&
-           Cell(row, kFirstArgumentHelpColumn + helps)[0] != 0) {
-        ++helps;
-    }
-    for (int column = kFirstArgumentHelpColumn + helps; column < kWorksheetFuncColumns; ++column) {
-        EXPECT_EQ(XString(), XString(Cell(row, column)))
-            << "row " << row << ": argument help after an empty one, column " << column;
-    }
-    return helps;
-}
-
-TEST(CatalogueTest, ArgumentHelpsMatchArgumentNames) {
-    for (int row = 1; row < kWorksheetFuncRows; ++row) {
-        EXPECT_EQ(NameCount(Cell(row, kArgumentColumn)), ArgumentHelpCount(row))
-            << "row " << row << " " << Utf8(Cell(row, 0));
+TEST(CatalogueTest, TypeTextsAreSpelledFromTheSignatures) {
+    const struct {
+        const XCHAR* procedure;
+        const XCHAR* typeText;
+    } cases[] = {
+        {XLSTR("ResistorParallel"), XLSTR("UUUUUUUUUUUUUUUUUUUUUUUUUUUUUU$")},
+        {XLSTR("Apermm2ToCmils"), XLSTR("BB")},
+        {XLSTR("GetCin"), XLSTR("BBBBBH")},
+        {XLSTR("LClpft"), XLSTR("UBBBB$")},
+        {XLSTR("WindingTemprise"), XLSTR("BBBHBB")},
+        {XLSTR("GetVminIc"), XLSTR("UBBBBH$")},
+        {XLSTR("ECDeltaTc"), XLSTR("BBBBB")},
+        {XLSTR("ECDeltaTj"), XLSTR("BBB")},
+        {XLSTR("Ltyp_buck_lnkpower"), XLSTR("UBBBBBBB$")},
+        {XLSTR("WidthConstaint"), XLSTR("BBBBH")},
+        {XLSTR("RTsa"), XLSTR("BBBBBBBB")},
+        {XLSTR("DofC"), XLSTR("UB")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XString(c.typeText), Cell(c.procedure, kTypeTextColumn)) << Utf8(c.procedure);
     }
 }
 
-TEST(CatalogueTest, ParallelRowHasOneHelpAndNothingBeyondItsTenTexts) {
-    EXPECT_EQ(1, ArgumentHelpCount(0));
-    for (int column = kParallelRowColumns; column < kWorksheetFuncColumns; ++column) {
-        EXPECT_EQ(XString(), XString(Cell(0, column))) << "column " << column;
+// ResistorParallel comes first and is registered with its first ten texts.
+TEST(CatalogueTest, ParallelRowIsFirstWithOneHelpAndTenTexts) {
+    const int row = Row(XLSTR("ResistorParallel"));
+    EXPECT_EQ(0, row);
+    EXPECT_EQ(kFirstArgumentHelpColumn + 1, RegisteredColumns(row));
+    EXPECT_EQ(XString(XLSTR("电阻1,电阻2,...")), Cell(XLSTR("ResistorParallel"), kArgumentTextColumn));
+    for (int column = kFirstArgumentHelpColumn + 1; column < kWorksheetFuncColumns; ++column) {
+        EXPECT_EQ(XString(), XString(WorksheetFuncTable[row][column])) << "column " << column;
     }
-}
-
-TEST(CatalogueTest, TypeTextsHaveOneLetterPerArgumentName) {
-    for (int row = 1; row < kWorksheetFuncRows; ++row) {
-        EXPECT_EQ(NameCount(Cell(row, kArgumentColumn)), ArgumentLetterCount(Cell(row, kTypeColumn)))
-            << "row " << row << " " << Utf8(Cell(row, 0)) << ": type text "
-            << Utf8(Cell(row, kTypeColumn));
+    for (int other = 1; other < kWorksheetFuncRows; ++other) {
+        EXPECT_EQ(kWorksheetFuncColumns, RegisteredColumns(other)) << "row " << other;
     }
-}
-
-// Its type text is checked against its 29 parameters at compile time.
-TEST(CatalogueTest, ParallelRowNamesItsRecordsWithThreeNames) {
-    EXPECT_EQ(3, NameCount(Cell(0, kArgumentColumn)));
-    EXPECT_EQ(XString(XLSTR("电阻1,电阻2,...")), XString(Cell(0, kArgumentColumn)));
 }
 
 TEST(CatalogueTest, ThreadSafeRowsAreTheFiveOfTheOverview) {
-    std::vector<int> threadSafe;
+    std::set<std::u16string> threadSafe;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        XString type = Cell(row, kTypeColumn);
-        if (!type.empty() && type.back() == XCHAR('$')) threadSafe.push_back(row);
+        XString type = WorksheetFuncTable[row][kTypeTextColumn];
+        if (!type.empty() && type.back() == XCHAR('$')) {
+            threadSafe.insert(Text(WorksheetFuncTable[row][kProcedureColumn]));
+        }
     }
-    EXPECT_EQ((std::vector<int>{0, 4, 15, 20, 21}), threadSafe);
+    EXPECT_EQ((std::set<std::u16string>{u"ResistorParallel", u"LClpft", u"GetVminIc", u"Ltyp_buck_lnkpower",
+                                        u"Ltyp_boostbuck_lnkpower"}),
+              threadSafe);
 }
 
 TEST(CatalogueTest, HelpTopicsRunFrom101To136With124Twice) {
     std::set<int> topics;
     for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        XString topic = Cell(row, kHelpTopicColumn);
-        ASSERT_EQ(3u, topic.size()) << "row " << row << ": " << Utf8(topic);
+        const XString procedure = WorksheetFuncTable[row][kProcedureColumn];
+        XString topic = WorksheetFuncTable[row][kHelpTopicColumn];
+        ASSERT_EQ(3u, topic.size()) << Utf8(procedure) << ": " << Utf8(topic);
         int number = 0;
         for (XCHAR c : topic) {
-            ASSERT_TRUE(c >= XCHAR('0') && c <= XCHAR('9')) << "row " << row << ": " << Utf8(topic);
+            ASSERT_TRUE(c >= XCHAR('0') && c <= XCHAR('9')) << Utf8(procedure) << ": " << Utf8(topic);
             number = number * 10 + (c - XCHAR('0'));
         }
-        EXPECT_GE(number, 101) << "row " << row;
-        EXPECT_LE(number, 136) << "row " << row;
-        EXPECT_EQ(number == 124, row == 22 || row == 24) << "row " << row << ": topic " << number;
+        EXPECT_GE(number, 101) << Utf8(procedure);
+        EXPECT_LE(number, 136) << Utf8(procedure);
+        const bool sharesTopic = procedure == XLSTR("WidthConstaint") || procedure == XLSTR("PowerWorkWR");
+        EXPECT_EQ(number == 124, sharesTopic) << Utf8(procedure) << ": topic " << number;
         EXPECT_TRUE(topics.insert(number).second || number == 124)
-            << "row " << row << ": topic " << number << " used twice";
+            << Utf8(procedure) << ": topic " << number << " used twice";
     }
     EXPECT_EQ(36u, topics.size());
 }
 
 TEST(CatalogueTest, FunctionTextsAreUniqueIgnoringCase) {
     std::vector<std::u16string> names;
-    for (int row = 0; row < kWorksheetFuncRows; ++row) names.push_back(Text(Cell(row, kFunctionColumn)));
-    names.push_back(Text(CommandFuncTable[0][kFunctionColumn]));
+    for (int row = 0; row < kWorksheetFuncRows; ++row) names.push_back(Text(WorksheetFuncTable[row][kFunctionTextColumn]));
+    names.push_back(Text(CommandFuncTable[0][kFunctionTextColumn]));
     for (size_t i = 0; i < names.size(); ++i) {
         for (size_t k = i + 1; k < names.size(); ++k) {
             EXPECT_FALSE(vhost::SameNameIgnoringCase(names[i], names[k]))
@@ -147,46 +114,30 @@ TEST(CatalogueTest, FunctionTextsAreUniqueIgnoringCase) {
     }
 }
 
-TEST(CatalogueTest, FixedColumnsOfEveryWorksheetRow) {
-    for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        EXPECT_EQ(XString(XLSTR("1")), XString(Cell(row, kMacroTypeColumn))) << "row " << row;
-        EXPECT_EQ(XString(XLSTR("VoltaryxXLL")), XString(Cell(row, kCategoryColumn))) << "row " << row;
-        EXPECT_EQ(XString(), XString(Cell(row, kShortcutColumn))) << "row " << row;
-    }
-}
-
-// Excel takes at most 255 characters per registration text.
-TEST(CatalogueTest, EveryTextFitsExcelsLimit) {
-    for (int row = 0; row < kWorksheetFuncRows; ++row) {
-        for (int column = 0; column < kWorksheetFuncColumns; ++column) {
-            EXPECT_LE(XString(Cell(row, column)).size(), 255u) << "row " << row << " column " << column;
-        }
-    }
-    for (int column = 0; column < kCommandFuncColumns; ++column) {
-        EXPECT_LE(XString(CommandFuncTable[0][column]).size(), 255u) << "column " << column;
-    }
-}
-
 TEST(CatalogueTest, ExactTexts) {
-    // Row 5, SkinDepth: the second argument help ends in a space.
-    EXPECT_EQ(XString(XLSTR("计算铜圆导线的集肤深度mm")), XString(Cell(5, 8)));
-    EXPECT_EQ(XString(XLSTR("导线温度℃ ")), XString(Cell(5, 10)));
-    // Row 20, Ltyp_buck_lnkpower: the seventh argument help ends in a space.
-    EXPECT_EQ(XString(XLSTR("开关器件的开关频率KHz ")), XString(Cell(20, 15)));
-    // Row 24, PowerWorkWR: Greek theta in the argument names.
-    EXPECT_EQ(XString(XLSTR("MaxPower,MaxTemp,OpTemp,TempK,Rθcs,Rθsa,Rθjc")),
-              XString(Cell(24, kArgumentColumn)));
-    EXPECT_EQ(XCHAR(0x03B8), Cell(24, kArgumentColumn)[31]);
+    const XCHAR* const skin = XLSTR("SkinDepth");
+    // SkinDepth: the second argument help ends in a space.
+    EXPECT_EQ(XString(XLSTR("计算铜圆导线的集肤深度mm")), Cell(skin, kFunctionHelpColumn));
+    EXPECT_EQ(XString(XLSTR("导线温度℃ ")), Cell(skin, kFirstArgumentHelpColumn + 1));
+    // Ltyp_buck_lnkpower: the seventh argument help ends in a space.
+    EXPECT_EQ(XString(XLSTR("开关器件的开关频率KHz ")),
+              Cell(XLSTR("Ltyp_buck_lnkpower"), kFirstArgumentHelpColumn + 6));
+    // PowerWorkWR: Greek theta in the argument names.
+    const XCHAR* const power = XLSTR("PowerWorkWR");
+    EXPECT_EQ(XString(XLSTR("MaxPower,MaxTemp,OpTemp,TempK,Rθcs,Rθsa,Rθjc")), Cell(power, kArgumentTextColumn));
+    EXPECT_EQ(XCHAR(0x03B8), Cell(power, kArgumentTextColumn)[31]);
     EXPECT_EQ(XString(XLSTR("器件结芯到外壳的热阻℃/W，若为0则热阻由最大功率计算出 ")),
-              XString(Cell(24, 15)));
-    // Row 29, RCDT: the ohm sign U+2126, written as an escape because it looks
-    // like the Greek omega U+03A9 of rows 4 to 14.
-    EXPECT_EQ(XString(XLSTR("串联电阻，单位：K\u2126")), XString(Cell(29, 9)));
-    EXPECT_EQ(XCHAR(0x2126), Cell(29, 9)[9]);
-    EXPECT_EQ(XCHAR(0x03A9), XString(Cell(6, 8)).back());
-    // Row 0, ResistorParallel.
-    EXPECT_EQ(XString(XLSTR("计算多个电阻并联后的阻值,忽略0和负数")), XString(Cell(0, 8)));
-    EXPECT_EQ(XString(XLSTR("电阻1,电阻2,... 是 1 到 29 您想要计算的电阻值参数.")), XString(Cell(0, 9)));
+              Cell(power, kFirstArgumentHelpColumn + 6));
+    // RCDT: the ohm sign U+2126, written as an escape because it looks like
+    // the Greek omega U+03A9 of the functions from LClpft to IavStepdown.
+    EXPECT_EQ(XString(XLSTR("串联电阻，单位：K\u2126")), Cell(XLSTR("RCDT"), kFirstArgumentHelpColumn));
+    EXPECT_EQ(XCHAR(0x2126), Cell(XLSTR("RCDT"), kFirstArgumentHelpColumn)[9]);
+    EXPECT_EQ(XCHAR(0x03A9), Cell(XLSTR("RacSine"), kFunctionHelpColumn).back());
+    // ResistorParallel.
+    const XCHAR* const parallel = XLSTR("ResistorParallel");
+    EXPECT_EQ(XString(XLSTR("计算多个电阻并联后的阻值,忽略0和负数")), Cell(parallel, kFunctionHelpColumn));
+    EXPECT_EQ(XString(XLSTR("电阻1,电阻2,... 是 1 到 29 您想要计算的电阻值参数.")),
+              Cell(parallel, kFirstArgumentHelpColumn));
 }
 
 // Its type text is checked against getVER's signature at compile time.

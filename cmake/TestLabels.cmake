@@ -1,0 +1,29 @@
+# Every test carries one or more labels, so that a run picks tests by what
+# they need rather than by their names:
+#   fast     native tests of the add-in, the host and the command line: the
+#            inner loop, `ctest --preset native -L fast`, well under 30 s
+#   release  the files handed to users (help file, workbooks, zip, README
+#            examples), checked with chmlib, LibreOffice and our tools
+#   wine     tests that run Windows programs under Wine: all of a Windows
+#            build's tests, and the help file opened by HTML Help
+#   tsan     the tests the ThreadSanitizer build runs
+#   fuzz     the fuzz targets' bounded run (clang-asan build)
+#   build    builds a scratch copy of the tree (adding a function)
+#   web      the web add-in over the WebAssembly build
+#
+# voltaryx_label_tests(default) gives every test of the calling directory
+# that has no labels yet the label `default`; in a Windows build every test
+# is `wine`, and in a ThreadSanitizer build the GoogleTest programs are
+# `tsan`. Call it at the end of a directory's list file, after its tests.
+function(voltaryx_label_tests default)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if(CMAKE_CROSSCOMPILING)
+      set(labels wine)
+    elseif(NOT labels)
+      set(labels ${default})
+    endif()
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+  endforeach()
+endfunction()
