@@ -1,0 +1,181 @@
+// The custom functions as Excel calls them: the add-in's page, served over
+// HTTPS by a local server, loads functions.js in headless Chromium with the
+// Office runtime stubbed (office_stub.js in place of Office's script); every
+// function is called through what it associated, with each argument shape
+// of as_excel_cases.mjs, in the form the metadata declares (a repeating
+// parameter's values as one array, a matrix parameter's single value as
+// [[value]], an invocation object last). Each result must be what the
+// native command-line tool gives for the same formula: numbers to the bit,
+// texts exactly, errors as CustomFunctions.Error with the error's code.
+// Nothing may throw out of a custom function.
+//
+//   node as_excel.mjs NATIVE_CLI WASM
+import { execFileSync, spawn } from "node:child_process";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { loadEngine } from "../src/engine.js";
+import { asExcelCases } from "./as_excel_cases.mjs";
+import { withChromium } from "./chromium.mjs";
+import { bitsOf } from "./raw_results.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, "..");
+const root = join(web, "..");
+const [cli, wasm] = process.argv.slice(2);
+const OFFICE_SCRIPT = "https://appsforoffice.microsoft.com/lib/1/hosted/office.js";
+
+// functions.json for the page: id the upper-cased name, one parameter per
+// argument, ResistorParallel's as one repeating parameter.
+function metadataOf(engine) {
+  return {
+    functions: engine.functions.map((fn) => ({
+      id: fn.name.toUpperCase(),
+      name: fn.name,
+      parameters: fn.letters.includes("U")
+        ? [{ name: "R", type: "any", dimensionality: "matrix", repeating: true }]
+        : fn.argumentNames.map((name) => ({ name, type: "any", optional: true })),
+    })),
+  };
+}
+
+// The site as the add-in serves it: the page, functions.js and engine.js,
+// the module and the metadata side by side.
+function assembleSite(engine) {
+  const site = mkdtempSync(join(tmpdir(), "voltaryx-site-"));
+  copyFileSync(join(web, "src", "functions.js"), join(site, "functions.js"));
+  copyFileSync(join(web, "src", "engine.js"), join(site, "engine.js"));
+  copyFileSync(wasm, join(site, "voltaryx.wasm"));
+  copyFileSync(join(here, "functions_page.html"), join(site, "index.html"));
+  writeFileSync(join(site, "functions.json"), JSON.stringify(metadataOf(engine)));
+  return { site, page: "index.html" };
+}
+
+function startServer(site) {
+  const server = spawn("python3", [join(here, "serve_https.py"), "--root", site, "--port", "0"], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const address = new Promise((resolve, reject) => {
+    server.stdout.once("data", (chunk) => resolve(String(chunk).trim().split("\n")[0]));
+    server.once("exit", (code) => reject(new Error(`the server exited with ${code}`)));
+  });
+  return { server, address };
+}
+
+function native(formulas, sheet, raw) {
+  const args = ["--sheet", sheet, ...(raw ? ["--raw"] : []), "-"];
+  return execFileSync(cli, args, { input: formulas.join("\n") + "\n", encoding: "utf8" }).replace(/\n$/, "").split("\n");
+}
+
+// In the page: each case through the associated function, as Excel calls it.
+async function callInPage(page, cases) {
+  return page.evaluate(async (cases) => {
+    const { ready } = await import("./functions.js");
+    await ready;
+    const metadata = await (await fetch("./functions.json")).json();
+    const declared = new Map(metadata.functions.map((fn) => [fn.id, fn.parameters]));
+    const scratch = new DataView(new ArrayBuffer(8));
+    const bits = (x) => {
+      scratch.setFloat64(0, x);
+      return scratch.getUint32(0).toString(16).padStart(8, "0") + scratch.getUint32(4).toString(16).padStart(8, "0");
+    };
+    const revive = (value) => {
+      if (Array.isArray(value)) return value.map(revive);
+      if (value !== null && typeof value === "object" && "error" in value) return new CustomFunctions.Error(value.error);
+      return value;
+    };
+    const cell = (value) => {
+      if (Array.isArray(value)) return { rows: value.map((row) => row.map(cell)) };
+      if (value instanceof CustomFunctions.Error) return { error: value.code };
+      if (typeof value === "number") return { number: bits(value) };
+      if (typeof value === "string") return { text: value };
+      return { other: String(value) };
+    };
+    const invocation = { address: "Sheet1!A1", functionName: "" };
+    return cases.map(({ id, args }) => {
+      const parameters = declared.get(id) ?? [];
+      const fn = officeStub.functions.get(id);
+      if (fn === undefined) return { missing: id };
+      const values = revive(args);
+      const matrix = (p, v) => (p.dimensionality === "matrix" && v !== null && v !== undefined && !Array.isArray(v) ? [[v]] : v);
+      const given = [];
+      parameters.forEach((p, i) => {
+        if (p.repeating) given.push(values.slice(i).map((v) => matrix(p, v)));
+        else given.push(matrix(p, values[i] ?? null));
+      });
+      try {
+        return cell(fn(...given, invocation));
+      } catch (error) {
+        return { threw: String(error?.message ?? error) };
+      }
+    });
+  }, cases);
+}
+
+function sameNumber(shown, bits) {
+  if (shown === "nan" || shown === "inf" || shown === "-inf") return false; // a cell shows #NUM!
+  return shown.trim() !== "" && bitsOf(Number(shown)) === bits;
+}
+
+function agrees(got, raw, shown) {
+  if ("error" in got) return shown === got.error;
+  if ("number" in got) return sameNumber(raw, got.number);
+  if ("text" in got) return raw === got.text;
+  if ("rows" in got) {
+    const rawParts = /^\{(.*)\}$/.exec(raw)?.[1].split(";") ?? [];
+    const shownParts = /^\{(.*)\}$/.exec(shown)?.[1].split(";") ?? [];
+    return got.rows.length === rawParts.length && got.rows.every((row, i) => row.length === 1 && agrees(row[0], rawParts[i], shownParts[i]));
+  }
+  return false;
+}
+
+const engine = await loadEngine(readFileSync(wasm));
+const { cases, csv } = asExcelCases(engine.functions, join(root, "tests", "reference_formulas.h"));
+const { site, page: pageName } = assembleSite(engine);
+const sheet = join(site, "sheet.csv");
+writeFileSync(sheet, csv);
+const raw = native(cases.map((c) => c.formula), sheet, true);
+const shown = native(cases.map((c) => c.formula), sheet, false);
+
+const { server, address } = startServer(site);
+let failures = 0;
+try {
+  const base = await address;
+  const results = await withChromium(async (context) => {
+    await context.route(OFFICE_SCRIPT, (route) => route.fulfill({ contentType: "text/javascript", body: readFileSync(join(here, "office_stub.js")) }));
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(String(error)));
+    page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+    await page.goto(base + pageName);
+    const results = await callInPage(page, cases.map(({ name, args }) => ({ id: name.toUpperCase(), args: toTransfer(args) })));
+    const associated = await page.evaluate(() => [...officeStub.functions.keys()].sort());
+    const expected = engine.functions.map((fn) => fn.name.toUpperCase()).sort();
+    if (JSON.stringify(associated) !== JSON.stringify(expected)) {
+      problems.push(`associated ${associated.length} ids, expected the ${expected.length} of the catalogue`);
+    }
+    for (const problem of problems) {
+      console.log(`page: ${problem}`);
+      ++failures;
+    }
+    return results;
+  }, { ignoreHTTPSErrors: true });
+  cases.forEach((c, i) => {
+    if (agrees(results[i], raw[i], shown[i])) return;
+    ++failures;
+    if (failures <= 40) console.log(`${c.formula}\n  native ${shown[i]} (raw ${raw[i]})\n  custom function ${JSON.stringify(results[i])}`);
+  });
+} finally {
+  server.kill();
+  rmSync(site, { recursive: true, force: true });
+}
+console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} calls differ`);
+process.exit(failures === 0 ? 0 : 1);
+
+// Error values cross into the page as { error: code }.
+function toTransfer(value) {
+  if (Array.isArray(value)) return value.map(toTransfer);
+  if (value !== null && typeof value === "object" && "code" in value) return { error: value.code };
+  return value === undefined ? null : value;
+}
