@@ -3,6 +3,7 @@
 // by its catalogue row. Each function is the very one the add-in exports,
 // called with the C++ types of its signature; its result record goes back to
 // xlAutoFree12 after it was read, as Excel hands it back.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -82,7 +83,8 @@ bool FillArgument(double first, XLOPER12& record, Records& records) {
     if (pair + 1 >= g_valuePairs) return false;
     const double rows = g_values[2 * pair + 1];
     const double columns = g_values[2 * pair + 2];
-    if (!(rows >= 1 && columns >= 1 && rows * columns <= static_cast<double>(g_valuePairs - pair - 2))) {
+    const bool whole = std::floor(rows) == rows && std::floor(columns) == columns;
+    if (!(whole && rows >= 1 && columns >= 1 && rows * columns <= static_cast<double>(g_valuePairs - pair - 2))) {
         return false;
     }
     const auto count = static_cast<size_t>(rows * columns);

@@ -314,7 +314,7 @@ export async function loadEngine(source) {
   let bytes = source;
   if (typeof source === "string" || (typeof URL !== "undefined" && source instanceof URL)) {
     const response = await fetch(source);
-    if (!response.ok) throw new Error(`voltaryx.wasm: ${response.status} ${response.statusText}`);
+    if (!response.ok) throw new Error(`${source}: ${response.status} ${response.statusText}`);
     bytes = await response.arrayBuffer();
   }
   const { instance } = await WebAssembly.instantiate(bytes, {});

@@ -35,7 +35,7 @@ function toCell(value) {
 // value per declared parameter (null or undefined when omitted), the values
 // of a repeating last parameter as one array, and an invocation object
 // after them, which the functions do not need.
-export function customFunction(engine, metadata, loadFailure) {
+function customFunction(engine, metadata, loadFailure) {
   const parameters = metadata.parameters ?? [];
   const count = parameters.length;
   const repeating = count > 0 && parameters[count - 1].repeating === true;
@@ -70,7 +70,7 @@ async function associateAll() {
   try {
     engine = await loadEngine(new URL("./voltaryx.wasm", import.meta.url));
   } catch (error) {
-    failure = `voltaryx.wasm: ${String(error?.message ?? error)}`;
+    failure = `无法加载计算模块：${String(error?.message ?? error)}`;
     console.error(failure);
   }
   for (const entry of metadata.functions) {

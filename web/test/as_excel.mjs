@@ -148,6 +148,27 @@ try {
       console.log(`page: ${problem}`);
       ++failures;
     }
+    // Without the module the functions still answer: #N/A, with the reason.
+    await context.route("**/voltaryx.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+    const lost = await context.newPage();
+    await lost.goto(base + pageName);
+    const answers = await lost.evaluate(async () => {
+      await (await import("./functions.js")).ready;
+      return [...officeStub.functions.values()].map((fn) => {
+        const result = fn(1, 2, 3);
+        return result instanceof CustomFunctions.Error ? `${result.code} ${result.message}` : String(result);
+      });
+    });
+    if (answers.length !== expected.length) {
+      console.log(`without the module: ${answers.length} functions associated, expected ${expected.length}`);
+      ++failures;
+    }
+    for (const answer of new Set(answers)) {
+      if (!/^#N\/A 无法加载计算模块：\S*voltaryx\.wasm: 404/.test(answer)) {
+        console.log(`without the module a function answers ${answer}`);
+        ++failures;
+      }
+    }
     return results;
   }, { ignoreHTTPSErrors: true });
   cases.forEach((c, i) => {
@@ -159,7 +180,7 @@ try {
   server.kill();
   rmSync(site, { recursive: true, force: true });
 }
-console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} calls differ`);
+console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} failures`);
 process.exit(failures === 0 ? 0 : 1);
 
 // Error values cross into the page as { error: code }.
