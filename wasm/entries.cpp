@@ -34,12 +34,18 @@ struct Records {
     }
 };
 
+// A kind or an error code of the value list: a small whole number, or -1
+// for anything else, which no kind and no error code is.
+int32_t SmallWhole(double x) { return x >= 0 && x <= 65535 && std::floor(x) == x ? static_cast<int32_t>(x) : -1; }
+
+ValueKind KindOf(size_t pair) { return static_cast<ValueKind>(SmallWhole(g_values[2 * pair])); }
+
 // One scalar value pair into `record`; false when the pair is not one the
 // value list may hold there.
 bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
     const double value = g_values[2 * pair + 1];
     record = XLOPER12{};
-    switch (static_cast<ValueKind>(static_cast<int32_t>(g_values[2 * pair]))) {
+    switch (KindOf(pair)) {
         case ValueKind::Missing:
             record.xltype = xltypeMissing;
             return !inArray;
@@ -48,8 +54,9 @@ bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
             record.xltype = xltypeNum;
             return true;
         case ValueKind::Text: {
+            if (!(value >= 0 && value < static_cast<double>(g_textUnits))) return false;
             const auto start = static_cast<size_t>(value);
-            if (!(value >= 0) || start >= g_textUnits || start + 1 + g_texts[start] > g_textUnits) return false;
+            if (start + 1 + g_texts[start] > g_textUnits) return false;
             record.val.str = g_texts + start;
             record.xltype = xltypeStr;
             return true;
@@ -59,9 +66,9 @@ bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
             record.xltype = xltypeBool;
             return true;
         case ValueKind::Error:
-            record.val.err = static_cast<int32_t>(value);
+            record.val.err = SmallWhole(value);
             record.xltype = xltypeErr;
-            return true;
+            return record.val.err >= 0;
         case ValueKind::Empty:
             record.xltype = xltypeNil;
             return inArray;
@@ -77,7 +84,7 @@ bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
 bool FillArgument(double first, XLOPER12& record, Records& records) {
     if (!(first >= 0) || first >= static_cast<double>(g_valuePairs)) return false;
     const auto pair = static_cast<size_t>(first);
-    if (static_cast<ValueKind>(static_cast<int32_t>(g_values[2 * pair])) != ValueKind::Array) {
+    if (KindOf(pair) != ValueKind::Array) {
         return FillScalar(pair, false, record);
     }
     if (pair + 1 >= g_valuePairs) return false;

@@ -36,7 +36,7 @@ const ERRORS = new Map([...ERROR_TEXTS].map(([code, text]) => [code, new ExcelEr
 
 // The error of a record's code; a code that is none of Excel's is a record
 // nobody can read, #VALUE! as the command-line tool shows it.
-export function errorOfCode(code) {
+function errorOfCode(code) {
   return ERRORS.get(code) ?? ERRORS.get(VALUE);
 }
 
@@ -55,7 +55,7 @@ const Result = { Number: 0, Text: 1, Error: 2, Column: 3 };
 // an optional exponent; no other forms ("inf", hexadecimal, thousands
 // separators), and not one whose value overflows or underflows to zero.
 const NUMBER_TEXT = /^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
-export function parseNumberText(text) {
+function parseNumberText(text) {
   let begin = 0;
   let end = text.length;
   while (begin < end && text[begin] === " ") ++begin;
