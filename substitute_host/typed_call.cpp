@@ -1,123 +1,89 @@
 #include "typed_call.h"
 
-#include <array>
+#include <cstddef>
 #include <utility>
 
 namespace vhost {
 
 namespace {
 
-template <Letter L>
+template <typename T>
 struct Native;
 template <>
-struct Native<Letter::Double> {
-    using Type = double;
+struct Native<double> {
+    static constexpr Letter letter = Letter::Double;
     static double From(const Slot& s) { return s.number; }
     static void Into(Outcome& o, double x) { o.number = x; }
 };
 template <>
-struct Native<Letter::Unsigned16> {
-    using Type = uint16_t;
+struct Native<uint16_t> {
+    static constexpr Letter letter = Letter::Unsigned16;
     static uint16_t From(const Slot& s) { return s.integer; }
 };
 template <>
-struct Native<Letter::Record> {
-    using Type = LPXLOPER12;
+struct Native<LPXLOPER12> {
+    static constexpr Letter letter = Letter::Record;
     static LPXLOPER12 From(const Slot& s) { return s.record; }
     static void Into(Outcome& o, LPXLOPER12 x) { o.record = x; }
 };
 template <>
-struct Native<Letter::WritableText> {
-    using Type = XCHAR*;
+struct Native<XCHAR*> {
+    static constexpr Letter letter = Letter::WritableText;
     static XCHAR* From(const Slot& s) { return s.writableText; }
     static void Into(Outcome& o, XCHAR* x) { o.writableText = x; }
 };
 
-template <Letter Result, Letter... Arguments, size_t... I>
-Outcome CallExactly(void* procedure, const Slot* slots, std::index_sequence<I...>) {
-    using Procedure = typename Native<Result>::Type(XLL_CALL*)(typename Native<Arguments>::Type...);
-    Outcome outcome;
-    Native<Result>::Into(outcome, reinterpret_cast<Procedure>(procedure)(Native<Arguments>::From(slots[I])...));
-    return outcome;
-}
+// A shape the host can call: its letters and its trampoline.
+struct Shape {
+    Letter result;
+    Letter arguments[kMaxCallArguments];
+    size_t count;
+    Trampoline trampoline;
+};
 
-template <Letter Result, Letter... Arguments>
-Outcome Call(void* procedure, const Slot* slots) {
-    return CallExactly<Result, Arguments...>(procedure, slots, std::make_index_sequence<sizeof...(Arguments)>());
-}
+template <typename F>
+struct ShapeOf;
+template <typename R, typename... Arguments>
+struct ShapeOf<R(Arguments...)> {
+    static_assert(sizeof...(Arguments) <= kMaxCallArguments, "more arguments than a call takes");
 
-// B and H arguments: bit k of Mask set when argument k is H.
-constexpr Letter MixedLetter(unsigned mask, size_t k) {
-    return ((mask >> k) & 1u) != 0 ? Letter::Unsigned16 : Letter::Double;
-}
-
-template <Letter Result, unsigned Mask, size_t... K>
-constexpr Trampoline Mixed(std::index_sequence<K...>) {
-    return &Call<Result, MixedLetter(Mask, K)...>;
-}
-
-// Shapes of n arguments sit at 2^n - 1 + mask.
-constexpr size_t MixedCount(size_t index) {
-    size_t n = 0;
-    while ((size_t{2} << n) - 1 <= index) ++n;
-    return n;
-}
-
-template <Letter Result, size_t... Index>
-constexpr auto MixedTable(std::index_sequence<Index...>) {
-    return std::array<Trampoline, sizeof...(Index)>{
-        Mixed<Result, static_cast<unsigned>(Index + 1 - (size_t{1} << MixedCount(Index)))>(
-            std::make_index_sequence<MixedCount(Index)>())...};
-}
-
-constexpr size_t kMixedShapes = (size_t{2} << kMaxMixedArguments) - 1;
-
-template <size_t, Letter L>
-constexpr Letter Same = L;
-
-template <Letter Result, size_t... K>
-constexpr Trampoline Records(std::index_sequence<K...>) {
-    return &Call<Result, Same<K, Letter::Record>...>;
-}
-
-template <Letter Result, size_t... N>
-constexpr auto RecordsTable(std::index_sequence<N...>) {
-    return std::array<Trampoline, sizeof...(N)>{Records<Result>(std::make_index_sequence<N>())...};
-}
-
-template <Letter Result>
-Trampoline ForResult(const Signature& signature) {
-    static constexpr auto mixed = MixedTable<Result>(std::make_index_sequence<kMixedShapes>());
-    static constexpr auto records = RecordsTable<Result>(std::make_index_sequence<kMaxCallArguments + 1>());
-    const auto& arguments = signature.arguments;
-    bool allRecords = !arguments.empty();
-    bool allMixed = arguments.size() <= kMaxMixedArguments;
-    unsigned mask = 0;
-    for (size_t k = 0; k < arguments.size(); ++k) {
-        allRecords = allRecords && arguments[k] == Letter::Record;
-        allMixed = allMixed && (arguments[k] == Letter::Double || arguments[k] == Letter::Unsigned16);
-        if (k < kMaxMixedArguments && arguments[k] == Letter::Unsigned16) mask |= 1u << k;
+    template <size_t... I>
+    static Outcome CallExactly(void* procedure, const Slot* slots, std::index_sequence<I...>) {
+        using Procedure = R(XLL_CALL*)(Arguments...);
+        Outcome outcome;
+        Native<R>::Into(outcome, reinterpret_cast<Procedure>(procedure)(Native<Arguments>::From(slots[I])...));
+        return outcome;
     }
-    if (allMixed) return mixed[(size_t{1} << arguments.size()) - 1 + mask];
-    if (allRecords && arguments.size() <= kMaxCallArguments) return records[arguments.size()];
-    return nullptr;
+    static Outcome Call(void* procedure, const Slot* slots) {
+        return CallExactly(procedure, slots, std::make_index_sequence<sizeof...(Arguments)>());
+    }
+    static constexpr Shape value = {Native<R>::letter, {Native<Arguments>::letter...}, sizeof...(Arguments), &Call};
+};
+
+// The shapes the add-in registers: one for every worksheet function of its
+// function list (from the functions' C++ types, as the catalogue spells
+// their type texts), and the version command's F%F%. Shapes shared by
+// several functions are compiled once each, as templates are.
+constexpr const Shape* kShapes[] = {
+#define VOLTARYX_FUNCTION(name, result, parameters, ...) &ShapeOf<result parameters>::value,
+#include "addin/function_list.h"
+#undef VOLTARYX_FUNCTION
+    &ShapeOf<XCHAR*(XCHAR*)>::value,
+};
+
+bool Matches(const Shape& shape, const Signature& signature) {
+    if (shape.result != signature.result || shape.count != signature.arguments.size()) return false;
+    for (size_t k = 0; k < shape.count; ++k) {
+        if (shape.arguments[k] != signature.arguments[k]) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 Trampoline TrampolineFor(const Signature& signature) {
-    switch (signature.result) {
-        case Letter::Double:
-            return ForResult<Letter::Double>(signature);
-        case Letter::Record:
-            return ForResult<Letter::Record>(signature);
-        case Letter::WritableText:
-            if (signature.arguments.size() == 1 && signature.arguments[0] == Letter::WritableText) {
-                return &Call<Letter::WritableText, Letter::WritableText>;
-            }
-            return nullptr;
-        case Letter::Unsigned16:
-            break;
+    for (const Shape* shape : kShapes) {
+        if (Matches(*shape, signature)) return shape->trampoline;
     }
     return nullptr;
 }

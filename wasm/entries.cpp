@@ -26,9 +26,10 @@ size_t g_textUnits = 0;
 // The U arguments' records of one call and the arrays hanging from them.
 struct Records {
     XLOPER12 argument[kMaxArguments];
-    LPXLOPER12 arrays[kMaxArguments] = {};
+    LPXLOPER12 arrays[kMaxArguments];
+    int arrayCount = 0;
     ~Records() {
-        for (LPXLOPER12 array : arrays) std::free(array);
+        for (int i = 0; i < arrayCount; ++i) std::free(arrays[i]);
     }
 };
 
@@ -72,7 +73,7 @@ bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
 // The U argument whose value list starts at pair `first`, as Excel passes
 // it: a value record, or an array of rows x columns element records.
 // Answers false when the list is not well formed or the heap is exhausted.
-bool FillArgument(double first, XLOPER12& record, LPXLOPER12& array) {
+bool FillArgument(double first, XLOPER12& record, Records& records) {
     if (!(first >= 0) || first >= static_cast<double>(g_valuePairs)) return false;
     const auto pair = static_cast<size_t>(first);
     if (static_cast<ValueKind>(static_cast<int32_t>(g_values[2 * pair])) != ValueKind::Array) {
@@ -85,8 +86,9 @@ bool FillArgument(double first, XLOPER12& record, LPXLOPER12& array) {
         return false;
     }
     const auto count = static_cast<size_t>(rows * columns);
-    array = static_cast<LPXLOPER12>(std::calloc(count, sizeof(XLOPER12)));
+    const auto array = static_cast<LPXLOPER12>(std::calloc(count, sizeof(XLOPER12)));
     if (array == nullptr) return false;
+    records.arrays[records.arrayCount++] = array;
     for (size_t i = 0; i < count; ++i) {
         if (!FillScalar(pair + 2 + i, true, array[i])) return false;
     }
@@ -181,69 +183,16 @@ struct Caller<Result(XLL_CALL*)(Arguments...)> {
     }
 };
 
-struct Entry {
-    const XCHAR* procedure;
-    ResultKind (*call)(CallFrame&, Records&);
-};
+using Entry = ResultKind (*)(CallFrame&, Records&);
 
-// The worksheet functions in the catalogue's row order, each by the name of
-// its procedure.
-#define VOLTARYX_ENTRY(procedure) {XLSTR(#procedure), &Caller<decltype(&procedure)>::Call<&procedure>}
+// The worksheet functions of function_list.h, in its order, which is the
+// catalogue's row order.
 constexpr Entry kEntries[] = {
-    VOLTARYX_ENTRY(ResistorParallel),
-    VOLTARYX_ENTRY(Apermm2ToCmils),
-    VOLTARYX_ENTRY(CmilsToApermm2),
-    VOLTARYX_ENTRY(GetCin),
-    VOLTARYX_ENTRY(LClpft),
-    VOLTARYX_ENTRY(SkinDepth),
-    VOLTARYX_ENTRY(RacSine),
-    VOLTARYX_ENTRY(RacSquare),
-    VOLTARYX_ENTRY(IrmsTrapeziaWave),
-    VOLTARYX_ENTRY(IrmsTriangulaWaveDCM),
-    VOLTARYX_ENTRY(IrmsTriangulaWaveCCM),
-    VOLTARYX_ENTRY(IrmsRectangularWave),
-    VOLTARYX_ENTRY(WindingTemprise),
-    VOLTARYX_ENTRY(CapStepdown),
-    VOLTARYX_ENTRY(IavStepdown),
-    VOLTARYX_ENTRY(GetVminIc),
-    VOLTARYX_ENTRY(ECDeltaTc),
-    VOLTARYX_ENTRY(ECDeltaTj),
-    VOLTARYX_ENTRY(ECLifeTime),
-    VOLTARYX_ENTRY(ECLifeTimeB),
-    VOLTARYX_ENTRY(Ltyp_buck_lnkpower),
-    VOLTARYX_ENTRY(Ltyp_boostbuck_lnkpower),
-    VOLTARYX_ENTRY(WidthConstaint),
-    VOLTARYX_ENTRY(IConstaint),
-    VOLTARYX_ENTRY(PowerWorkWR),
-    VOLTARYX_ENTRY(PowerWork),
-    VOLTARYX_ENTRY(RTsa),
-    VOLTARYX_ENTRY(RCTTS),
-    VOLTARYX_ENTRY(RCSTT),
-    VOLTARYX_ENTRY(RCDT),
-    VOLTARYX_ENTRY(RCCT),
-    VOLTARYX_ENTRY(CR),
-    VOLTARYX_ENTRY(LR),
-    VOLTARYX_ENTRY(STA),
-    VOLTARYX_ENTRY(STB),
-    VOLTARYX_ENTRY(SQ),
-    VOLTARYX_ENTRY(DofC),
+#define VOLTARYX_FUNCTION(name, ...) &Caller<decltype(&name)>::Call<&name>,
+#include "function_list.h"
+#undef VOLTARYX_FUNCTION
 };
-#undef VOLTARYX_ENTRY
 constexpr int kEntryCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
-
-constexpr bool SameText(const XCHAR* a, const XCHAR* b) {
-    while (*a != 0 && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
-constexpr bool FollowsCatalogue() {
-    if (kEntryCount != kWorksheetFuncRows) return false;
-    for (int row = 0; row < kEntryCount; ++row) {
-        if (!SameText(kEntries[row].procedure, WorksheetFuncTable[row][0])) return false;
-    }
-    return true;
-}
-static_assert(FollowsCatalogue(), "one entry per catalogue row, in the catalogue's order");
 
 // Replaces `buffer` by a fresh one of `count` elements; null when the heap
 // is exhausted (the old one is gone either way).
@@ -262,9 +211,8 @@ using namespace wasm_entry;
 
 WASM_EXPORT(voltaryx_function_count) int VoltaryxFunctionCount() { return kEntryCount; }
 
-// A text of the catalogue (column 0 procedure, 1 type text, 2 function
-// text, 3 argument text, 8 function help, 9.. argument helps), terminated;
-// null outside the table.
+// A text of the catalogue (a column of CatalogueColumn: 0 procedure, 1 type
+// text, 3 argument text, ...), terminated; null outside the table.
 WASM_EXPORT(voltaryx_function_text) const XCHAR* VoltaryxFunctionText(int row, int column) {
     if (row < 0 || row >= kEntryCount || column < 0 || column >= kWorksheetFuncColumns) return nullptr;
     return WorksheetFuncTable[row][column];
@@ -289,14 +237,14 @@ WASM_EXPORT(voltaryx_texts) XCHAR* VoltaryxTexts(size_t units) { return Reserve(
 // answers the kind of its result, which is in the frame.
 WASM_EXPORT(voltaryx_call) int VoltaryxCall(int row) {
     if (row < 0 || row >= kEntryCount) return static_cast<int>(SetError(g_frame, xlerrValue));
-    const XCHAR* type = WorksheetFuncTable[row][1];
+    const XCHAR* type = WorksheetFuncTable[row][kTypeTextColumn];
     Records records;
     // Type letters after the result letter, one per argument.
     for (int i = 0; type[i + 1] != 0 && type[i + 1] != '$' && i < kMaxArguments; ++i) {
         if (type[i + 1] != 'U') continue;
-        if (!FillArgument(g_frame.numbers[i], records.argument[i], records.arrays[i])) {
+        if (!FillArgument(g_frame.numbers[i], records.argument[i], records)) {
             return static_cast<int>(SetError(g_frame, xlerrValue));
         }
     }
-    return static_cast<int>(kEntries[row].call(g_frame, records));
+    return static_cast<int>(kEntries[row](g_frame, records));
 }

@@ -1,6 +1,6 @@
 // Calls of registered procedures through function pointers of their exact
-// types. Each type-text shape the host can call has a trampoline compiled
-// for it, which casts the procedure's address to that shape's function type
+// types. Each type-text shape the add-in registers has a trampoline compiled
+// for it (typed_call.cpp takes the shapes from the add-in's function list), which casts the procedure's address to that shape's function type
 // (with the platform's calling convention, __stdcall on 32-bit Windows) and
 // passes each argument from its slot as its declared type, so the compiler
 // places every argument and takes the result as the callee expects.
@@ -30,10 +30,8 @@ union Outcome {
 
 using Trampoline = Outcome (*)(void* procedure, const Slot* arguments);
 
-// The shapes with a trampoline: a B or U result with up to
-// kMaxMixedArguments arguments each B or H, a B or U result with 1 to
-// kMaxCallArguments U arguments, and F%F%. Answers null for any other shape.
-constexpr size_t kMaxMixedArguments = 8;
+// The trampoline of a shape the add-in registers; null for any other shape,
+// which the host then refuses to register.
 Trampoline TrampolineFor(const Signature& signature);
 
 }  // namespace vhost

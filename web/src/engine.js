@@ -203,6 +203,8 @@ class Engine {
         argumentNames: this.catalogueText(row, 3).split(","),
       };
       this.functions.push(fn);
+      // By the registered name and by the custom function's id.
+      this.byName.set(fn.name, fn);
       this.byName.set(fn.name.toUpperCase(), fn);
     }
     Object.freeze(this.functions);
@@ -233,28 +235,29 @@ class Engine {
   //   { kind: "column", value: [a, b, c] }  three doubles, top to bottom
   // `args` are worksheet values in argument order; missing ones are omitted.
   evaluate(name, args = []) {
-    const fn = this.byName.get(String(name).toUpperCase());
+    const fn = this.byName.get(name) ?? this.byName.get(String(name).toUpperCase());
     if (fn === undefined) return { kind: "error", value: ERRORS.get(NAME) };
-    if (args.length > fn.letters.length) return { kind: "error", value: ERRORS.get(VALUE) };
-    const slots = [];
+    const letters = fn.letters;
+    if (args.length > letters.length) return { kind: "error", value: ERRORS.get(VALUE) };
+    this.views();
+    const numbers = this.numbers;
     let list = null;
-    for (let i = 0; i < fn.letters.length; ++i) {
-      const letter = fn.letters[i];
+    for (let i = 0; i < letters.length; ++i) {
+      const letter = letters[i];
       if (letter === "U") {
         list ??= new ValueList();
-        slots.push(list.addArgument(args[i]));
+        numbers[i] = list.addArgument(args[i]);
         continue;
       }
       const converted = letter === "H" ? integerArgument(args[i]) : numberArgument(args[i]);
       // Excel answers the first argument it cannot convert without calling.
       if (typeof converted !== "number") return { kind: "error", value: converted };
-      slots.push(converted);
+      numbers[i] = converted;
     }
+    // The value list may grow the memory; what is written stays in it.
     if (list !== null && !this.writeValueList(list)) {
       return { kind: "error", value: ERRORS.get(VALUE) }; // the module's heap is exhausted
     }
-    this.views();
-    this.numbers.set(slots);
     const kind = this.exports.voltaryx_call(fn.row);
     this.views();
     switch (kind) {

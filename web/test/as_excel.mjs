@@ -25,35 +25,24 @@ const web = join(here, "..");
 const root = join(web, "..");
 const [cli, wasm] = process.argv.slice(2);
 const OFFICE_SCRIPT = "https://appsforoffice.microsoft.com/lib/1/hosted/office.js";
-
-// functions.json for the page: id the upper-cased name, one parameter per
-// argument, ResistorParallel's as one repeating parameter.
-function metadataOf(engine) {
-  return {
-    functions: engine.functions.map((fn) => ({
-      id: fn.name.toUpperCase(),
-      name: fn.name,
-      parameters: fn.letters.includes("U")
-        ? [{ name: "R", type: "any", dimensionality: "matrix", repeating: true }]
-        : fn.argumentNames.map((name) => ({ name, type: "any", optional: true })),
-    })),
-  };
-}
+// The system's python, which has the packages the help generators use.
+const PYTHON = "/usr/bin/python3";
 
 // The site as the add-in serves it: the page, functions.js and engine.js,
-// the module and the metadata side by side.
-function assembleSite(engine) {
+// the module and the metadata (web/make_metadata.py) side by side.
+function assembleSite() {
   const site = mkdtempSync(join(tmpdir(), "voltaryx-site-"));
   copyFileSync(join(web, "src", "functions.js"), join(site, "functions.js"));
   copyFileSync(join(web, "src", "engine.js"), join(site, "engine.js"));
   copyFileSync(wasm, join(site, "voltaryx.wasm"));
   copyFileSync(join(here, "functions_page.html"), join(site, "index.html"));
-  writeFileSync(join(site, "functions.json"), JSON.stringify(metadataOf(engine)));
+  execFileSync(PYTHON, [join(web, "make_metadata.py"), "--voltaryx", cli, "--base-url", "https://localhost",
+    "--out", join(site, "functions.json")]);
   return { site, page: "index.html" };
 }
 
 function startServer(site) {
-  const server = spawn("python3", [join(here, "serve_https.py"), "--root", site, "--port", "0"], {
+  const server = spawn(PYTHON, [join(here, "serve_https.py"), "--root", site, "--port", "0"], {
     stdio: ["ignore", "pipe", "inherit"],
   });
   const address = new Promise((resolve, reject) => {
@@ -132,7 +121,7 @@ function agrees(got, raw, shown) {
 
 const engine = await loadEngine(readFileSync(wasm));
 const { cases, csv } = asExcelCases(engine.functions, join(root, "tests", "reference_formulas.h"));
-const { site, page: pageName } = assembleSite(engine);
+const { site, page: pageName } = assembleSite();
 const sheet = join(site, "sheet.csv");
 writeFileSync(sheet, csv);
 const raw = native(cases.map((c) => c.formula), sheet, true);

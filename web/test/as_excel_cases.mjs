@@ -20,9 +20,11 @@ class Range {
 // Shapes of a B argument in place of a valid value: omitted, logical values,
 // texts that read as numbers and texts that do not, error values, an array
 // constant (its first element counts), and a reference to an empty cell.
+// Texts read as numbers only in plain decimal form with spaces around, and
+// not when they overflow or underflow to zero.
 const NUMBER_SHAPES = [
-  undefined, true, false, "2.5", " 3 ", "1e1", "abc", "", NA, DIV0,
-  [[2, 3], [4, 5]], new Range([[null]]),
+  undefined, true, false, "2.5", " 3 ", "3\t", "+.5e1", "1e1", "1e", "0x10", "abc", "", "1e-400", "4e-320",
+  "1e400", NA, DIV0, [[2, 3], [4, 5]], new Range([[null]]),
 ];
 // An H argument also rounds half away from zero and must lie in 0..65535.
 const INTEGER_SHAPES = [...NUMBER_SHAPES, 2.5, 0.5, -0.4, -0.5, 65535.4, 65535.5, "1", -1];
