@@ -13,7 +13,7 @@ number, a text, an array or, when the worked examples give both numbers and
 texts, any value: what the add-in itself gives for the worked examples of
 help/examples.tsv decides it.
 
-    make_metadata.py --voltaryx PATH --base-url URL --help-site FOLDER --out functions.json
+    make_metadata.py --voltaryx PATH --base-url URL [--help-site FOLDER] --out functions.json
 """
 
 import argparse
@@ -138,10 +138,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--voltaryx", required=True)
     parser.add_argument("--base-url", required=True, help="the address the site is served at")
-    parser.add_argument("--help-site", required=True, help="the folder of the help file's pages")
+    parser.add_argument("--help-site", help="the folder of the help file's pages "
+                        "(default: help/site beside the tool, where the native build writes it)")
     parser.add_argument("--out", required=True)
     arguments = parser.parse_args()
-    data = metadata(arguments.voltaryx, arguments.base_url, arguments.help_site)
+    help_site = arguments.help_site or os.path.join(os.path.dirname(arguments.voltaryx), "help", "site")
+    data = metadata(arguments.voltaryx, arguments.base_url, help_site)
     with open(arguments.out, "w", encoding="utf-8", newline="\n") as out:
         json.dump(data, out, ensure_ascii=False, indent=1)
         out.write("\n")
