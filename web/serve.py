@@ -5,8 +5,9 @@ Excel on the web or on a Mac:
     python3 web/serve.py --root build/web/site --port 3000
 
 The certificate is made once by openssl, for localhost, and kept with its
-key in build/web/cert/ (cert.pem, key.pem), so that it is trusted once and
-stays trusted; the guide says how to trust it. The first line printed is
+key in build/web/cert/ under the current folder (cert.pem, key.pem; or in
+--cert-dir), so that it is trusted once and stays trusted; the guide says
+how to trust it. The first line printed is
 the address served (--port 0 takes a free port). Files are served with
 their web types, with CORS allowed (Excel on the web loads the functions'
 metadata from another origin) and without caching, so that a rebuilt site
@@ -20,8 +21,7 @@ import ssl
 import subprocess
 import sys
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_CERT_DIR = os.path.join(SOURCE, "build", "web", "cert")
+DEFAULT_CERT_DIR = os.path.join("build", "web", "cert")
 CERT_DAYS = 825  # the longest validity that macOS accepts for a server certificate
 
 
