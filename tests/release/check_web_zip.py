@@ -34,8 +34,7 @@ def main():
         names = [info.filename for info in infos]
         expected = sorted([folder + n for n in site_files] + [folder + n for n in TOP_LEVEL[1:]])
         if sorted(names) != expected:
-            problems.append(f"holds {sorted(set(names) ^ set(expected))} other than the site, manifest, "
-                            "server and guide")
+            problems.append(f"extra {sorted(set(names) - set(expected))}, missing {sorted(set(expected) - set(names))}")
         for info in infos:
             if not info.filename.isascii() and not info.flag_bits & UTF8_NAME:
                 problems.append(f"{info.filename}: the name is not marked as UTF-8")
