@@ -1,7 +1,8 @@
 # The web add-in's site as the release ships it, assembled from this build's
 # voltaryx.wasm and the native build's tool and help pages, and checked:
 # functions.json against the registrations, the manifest (also for another
-# base URL), and the task pane in headless Chromium over web/serve.py.
+# base URL), the local HTTPS server, and the task pane in headless Chromium
+# over that server.
 set(web_python /usr/bin/python3)
 get_filename_component(native_dir "${VOLTARYX_NATIVE_CLI}" DIRECTORY)
 set(help_site "${native_dir}/help/site")
@@ -25,7 +26,8 @@ add_test(NAME web_metadata
 add_test(NAME web_manifest
   COMMAND ${web_python} -B "${web_dir}/test/check_manifest.py" "${site}" ${default_base} "${CMAKE_SOURCE_DIR}")
 add_test(NAME web_taskpane COMMAND node "${web_dir}/test/taskpane.mjs" "${site}")
-set_tests_properties(web_metadata web_manifest web_taskpane PROPERTIES FIXTURES_REQUIRED web_site)
+add_test(NAME web_local_server COMMAND ${web_python} -B "${web_dir}/test/check_serve.py" "${site}")
+set_tests_properties(web_metadata web_manifest web_taskpane web_local_server PROPERTIES FIXTURES_REQUIRED web_site)
 set_tests_properties(web_taskpane PROPERTIES FIXTURES_REQUIRED "web_site;web_npm")
 add_test(NAME web_manifest_elsewhere
   COMMAND ${web_python} -B "${web_dir}/test/check_manifest.py" "${site_elsewhere}" ${other_base} "${CMAKE_SOURCE_DIR}")
@@ -34,4 +36,4 @@ add_test(NAME web_metadata_elsewhere
           "${site_elsewhere}/functions.json" "${help_site}" ${other_base})
 set_tests_properties(web_manifest_elsewhere web_metadata_elsewhere PROPERTIES FIXTURES_REQUIRED web_site_elsewhere)
 set_tests_properties(web_site_assembly web_site_assembly_elsewhere web_metadata web_manifest web_taskpane
-  web_manifest_elsewhere web_metadata_elsewhere PROPERTIES LABELS web)
+  web_local_server web_manifest_elsewhere web_metadata_elsewhere PROPERTIES LABELS web)
