@@ -64,6 +64,10 @@ if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}
     step "compare targets" bash scripts/compare-targets.sh 500
     step "package" bash scripts/package.sh
 fi
+# The web add-in's site and zip, from the native and the wasm builds.
+if [[ -n "${built[native]:-}" && -n "${built[wasm]:-}" ]]; then
+    step "package web" bash scripts/package-web.sh
+fi
 
 echo
 if ((${#failed[@]} > 0)); then

@@ -13,7 +13,7 @@ number, a text, an array or, when the worked examples give both numbers and
 texts, any value: what the add-in itself gives for the worked examples of
 help/examples.tsv decides it.
 
-    make_metadata.py --voltaryx PATH --base-url URL --out functions.json
+    make_metadata.py --voltaryx PATH --base-url URL [--help-site FOLDER] --out functions.json
 """
 
 import argparse
@@ -28,7 +28,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "help"))
 
 import addin  # noqa: E402
 import sources  # noqa: E402
-from build_site import topic_page  # noqa: E402
 
 # The help pages' folder in the served site.
 HELP_FOLDER = "help"
@@ -109,8 +108,15 @@ def parameters_of(name, registration):
             for n, h in zip(names, helps)]
 
 
-def metadata(voltaryx, base_url):
-    """The metadata, with help links under base_url (the site's address)."""
+def topic_pages(help_site):
+    """Help topic number -> page, from the help file's context map."""
+    return {int(topic): page for topic, page in sources.rows(os.path.join(help_site, "map.tsv"))}
+
+
+def metadata(voltaryx, base_url, help_site):
+    """The metadata, with links to the pages of help_site as served under
+    base_url (the site's address)."""
+    pages = topic_pages(help_site)
     names = function_names(voltaryx)
     registered = addin.registrations(voltaryx, names)
     kinds = result_kinds(voltaryx)
@@ -121,7 +127,7 @@ def metadata(voltaryx, base_url):
             "id": name.upper(),
             "name": name,
             "description": r["help"],
-            "helpUrl": "%s/%s/%s" % (base_url.rstrip("/"), HELP_FOLDER, topic_page(r["topic"])),
+            "helpUrl": "%s/%s/%s" % (base_url.rstrip("/"), HELP_FOLDER, pages[r["topic"]]),
             "parameters": parameters_of(name, r),
             "result": result_of(name, r["type_text"], kinds),
         })
@@ -132,9 +138,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--voltaryx", required=True)
     parser.add_argument("--base-url", required=True, help="the address the site is served at")
+    parser.add_argument("--help-site", help="the folder of the help file's pages "
+                        "(default: help/site beside the tool, where the native build writes it)")
     parser.add_argument("--out", required=True)
     arguments = parser.parse_args()
-    data = metadata(arguments.voltaryx, arguments.base_url)
+    help_site = arguments.help_site or os.path.join(os.path.dirname(arguments.voltaryx), "help", "site")
+    data = metadata(arguments.voltaryx, arguments.base_url, help_site)
     with open(arguments.out, "w", encoding="utf-8", newline="\n") as out:
         json.dump(data, out, ensure_ascii=False, indent=1)
         out.write("\n")

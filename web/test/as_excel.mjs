@@ -1,6 +1,7 @@
-// The custom functions as Excel calls them: the add-in's page, served over
-// HTTPS by a local server, loads functions.js in headless Chromium with the
-// Office runtime stubbed (office_stub.js in place of Office's script); every
+// The custom functions as Excel calls them: the add-in's page (taskpane.html
+// of the built site), served over HTTPS by the add-in's local server, loads
+// functions.js in headless Chromium with the Office runtime stubbed
+// (office_stub.js in place of Office's script); every
 // function is called through what it associated, with each argument shape
 // of as_excel_cases.mjs, in the form the metadata declares (a repeating
 // parameter's values as one array, a matrix parameter's single value as
@@ -9,48 +10,23 @@
 // texts exactly, errors as CustomFunctions.Error with the error's code.
 // Nothing may throw out of a custom function.
 //
-//   node as_excel.mjs NATIVE_CLI WASM
-import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+//   node as_excel.mjs NATIVE_CLI SITE_FOLDER
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { loadEngine } from "../src/engine.js";
 import { asExcelCases } from "./as_excel_cases.mjs";
 import { withChromium } from "./chromium.mjs";
+import { startServer } from "./local_server.mjs";
 import { bitsOf } from "./raw_results.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const web = join(here, "..");
-const root = join(web, "..");
-const [cli, wasm] = process.argv.slice(2);
+const root = join(here, "..", "..");
+const [cli, site] = process.argv.slice(2);
+const PAGE = "taskpane.html";
 const OFFICE_SCRIPT = "https://appsforoffice.microsoft.com/lib/1/hosted/office.js";
-// The system's python, which has the packages the help generators use.
-const PYTHON = "/usr/bin/python3";
-
-// The site as the add-in serves it: the page, functions.js and engine.js,
-// the module and the metadata (web/make_metadata.py) side by side.
-function assembleSite() {
-  const site = mkdtempSync(join(tmpdir(), "voltaryx-site-"));
-  copyFileSync(join(web, "src", "functions.js"), join(site, "functions.js"));
-  copyFileSync(join(web, "src", "engine.js"), join(site, "engine.js"));
-  copyFileSync(wasm, join(site, "voltaryx.wasm"));
-  copyFileSync(join(here, "functions_page.html"), join(site, "index.html"));
-  execFileSync(PYTHON, [join(web, "make_metadata.py"), "--voltaryx", cli, "--base-url", "https://localhost",
-    "--out", join(site, "functions.json")]);
-  return { site, page: "index.html" };
-}
-
-function startServer(site) {
-  const server = spawn(PYTHON, [join(here, "serve_https.py"), "--root", site, "--port", "0"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const address = new Promise((resolve, reject) => {
-    server.stdout.once("data", (chunk) => resolve(String(chunk).trim().split("\n")[0]));
-    server.once("exit", (code) => reject(new Error(`the server exited with ${code}`)));
-  });
-  return { server, address };
-}
 
 function native(formulas, sheet, raw) {
   const args = ["--sheet", sheet, ...(raw ? ["--raw"] : []), "-"];
@@ -119,15 +95,15 @@ function agrees(got, raw, shown) {
   return false;
 }
 
-const engine = await loadEngine(readFileSync(wasm));
+const engine = await loadEngine(readFileSync(join(site, "voltaryx.wasm")));
 const { cases, csv } = asExcelCases(engine.functions, join(root, "tests", "reference_formulas.h"));
-const { site, page: pageName } = assembleSite();
-const sheet = join(site, "sheet.csv");
+const work = mkdtempSync(join(tmpdir(), "voltaryx-as-excel-"));
+const sheet = join(work, "sheet.csv");
 writeFileSync(sheet, csv);
 const raw = native(cases.map((c) => c.formula), sheet, true);
 const shown = native(cases.map((c) => c.formula), sheet, false);
 
-const { server, address } = startServer(site);
+const { address, stop } = startServer(site);
 let failures = 0;
 try {
   const base = await address;
@@ -137,7 +113,7 @@ try {
     const problems = [];
     page.on("pageerror", (error) => problems.push(String(error)));
     page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-    await page.goto(base + pageName);
+    await page.goto(base + PAGE);
     const results = await callInPage(page, cases.map(({ name, args }) => ({ id: name.toUpperCase(), args: toTransfer(args) })));
     const associated = await page.evaluate(() => [...officeStub.functions.keys()].sort());
     const expected = engine.functions.map((fn) => fn.name.toUpperCase()).sort();
@@ -151,7 +127,7 @@ try {
     // Without the module the functions still answer: #N/A, with the reason.
     await context.route("**/voltaryx.wasm", (route) => route.fulfill({ status: 404, body: "" }));
     const lost = await context.newPage();
-    await lost.goto(base + pageName);
+    await lost.goto(base + PAGE);
     const answers = await lost.evaluate(async () => {
       await (await import("./functions.js")).ready;
       return [...officeStub.functions.values()].map((fn) => {
@@ -177,8 +153,8 @@ try {
     if (failures <= 40) console.log(`${c.formula}\n  native ${shown[i]} (raw ${raw[i]})\n  custom function ${JSON.stringify(results[i])}`);
   });
 } finally {
-  server.kill();
-  rmSync(site, { recursive: true, force: true });
+  stop();
+  rmSync(work, { recursive: true, force: true });
 }
 console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} failures`);
 process.exit(failures === 0 ? 0 : 1);

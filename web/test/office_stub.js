@@ -79,6 +79,11 @@
       get values() { return state.selection.values; },
       load() { return this; },
       select() {},
+      // The stub's selection is one cell: its top left cell is itself.
+      getCell(row, column) {
+        if (row !== 0 || column !== 0) throw new RangeError("the stub's selection is one cell");
+        return this;
+      },
     };
   }
 
