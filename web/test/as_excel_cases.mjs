@@ -30,7 +30,8 @@ const NUMBER_SHAPES = [
 const INTEGER_SHAPES = [...NUMBER_SHAPES, 2.5, 0.5, -0.4, -0.5, 65535.4, 65535.5, "1", -1];
 
 // ResistorParallel's own: numbers, ranges and arrays with blanks, texts,
-// logical values and errors, omitted arguments, and the 29th argument.
+// logical values and errors, omitted arguments, the 29th argument, and a
+// 30th, which Excel lets a repeating parameter take and the add-in refuses.
 const PARALLEL_CALLS = [
   [100, 100], [10, 20, 30], [1000, 2200, 4700], [[[100, 100], [100, 100]]],
   [100, 0], [100, -50], [new Range([[100], [null], [100]])], [new Range([[100], ["abc"]])],
@@ -38,6 +39,7 @@ const PARALLEL_CALLS = [
   [undefined, undefined], [new Range([[null], [null]])], [[[100, "x", 100]]], [[[100, NA, 100]]],
   [[[100, false]]], [new Range([[100, 200], [null, NA]])], [100, [[200, 300]], new Range([[400]])],
   [...Array(28).fill(undefined), 100], [...Array(28).fill(1000), 100], [...Array(29).fill(29)],
+  [...Array(30).fill(30)],
   [undefined, 50, undefined], [new Range([[""]]), 100],
 ];
 
