@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The measurements of bench/report.sh, taken in one run and printed as one
 markdown table: every Google Benchmark in BUILD/bench, with ratios between
-benchmarks named in pairs, and the command line's batch mode and sheet
-loading timed as a user runs them.
+benchmarks named in pairs, the command line's batch mode and sheet loading
+timed as a user runs them, and with WASM the web add-in's module in headless
+Chromium (bench/web_benchmark.mjs) against the native bare calls.
 
-Usage: report.py BUILD INPUTS (INPUTS: a folder for the generated inputs)."""
+Usage: report.py BUILD INPUTS [WASM] (INPUTS: a folder for the generated
+inputs)."""
 import json
 import os
 import random
@@ -279,12 +281,48 @@ def command_line_rows(build, inputs):
     return rows
 
 
+# Functions whose call in Chromium gets a row of its own: a plain double, a
+# text, the three-row column and the one with value records.
+WEB_SHOWN = ("CR", "GetVminIc", "RCTTS", "ResistorParallel")
+
+
+def web_rows(results, wasm):
+    """The module's size, its start and the calls through engine.js in
+    Chromium, each against the native bare call of the same function."""
+    out = subprocess.run(["node", os.path.join(os.path.dirname(__file__), "web_benchmark.mjs"), wasm],
+                         check=True, capture_output=True, text=True).stdout
+    web = json.loads(out)
+    rows = [("voltaryx.wasm", "%d bytes" % web["bytes"], "gzipped (%d bytes): size ratio" % web["gzipBytes"],
+             "%.3g" % (web["gzipBytes"] / web["bytes"])),
+             ("voltaryx.wasm compiled and started with engine.js in %s" % web["browser"],
+              "%.3g ms" % web["instantiateMs"], "", "")]
+    ratios = []
+    for name, ns in sorted(web["nsPerCall"].items()):
+        bare = results.get("Bare/" + name)
+        if bare is None:
+            continue
+        ratios.append(ns / bare[0])
+        if name in WEB_SHOWN:
+            rows.append(("Chromium/%s through engine.js" % name, "%.4g ns" % ns,
+                         "Bare/%s (%.4g ns): Chromium / native bare" % (name, bare[0]), "%.3g" % ratios[-1]))
+    if ratios:
+        ratios.sort()
+        rows.append(("Chromium, every function through engine.js (%d)" % len(ratios), "",
+                     "native bare: median ratio (lowest %.3g, highest %.3g)" % (ratios[0], ratios[-1]),
+                     "%.3g" % ratios[len(ratios) // 2]))
+    return rows
+
+
 def main():
     build, inputs = sys.argv[1], sys.argv[2]
+    wasm = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(inputs, exist_ok=True)
     print("Machine: %s." % machine())
     print()
-    rows = benchmark_rows(run_benchmarks(build)) + command_line_rows(build, inputs)
+    results = run_benchmarks(build)
+    rows = benchmark_rows(results) + command_line_rows(build, inputs)
+    if wasm:
+        rows += web_rows(results, wasm)
     print("| measurement | value | against | ratio |")
     print("|---|---|---|---|")
     for row in rows:

@@ -64,6 +64,9 @@ std::string HelpText(const vhost::Registration& r) {
     }
     if (!r.category.empty()) out += "Category: " + Utf16ToUtf8(r.category) + "\n";
     if (!r.helpTopic.empty()) out += "Help topic: " + Utf16ToUtf8(r.helpTopic) + "\n";
+    // How Excel passes the arguments and takes the result, for the tools
+    // that describe the functions to other hosts.
+    if (!r.typeText.empty()) out += "Type text: " + Utf16ToUtf8(r.typeText) + "\n";
     return out;
 }
 

@@ -14,7 +14,8 @@ namespace voltaryx {
 std::string ListingText(const std::vector<vhost::Registration>& registrations);
 
 // What Excel's function wizard shows: name and arguments, the function help,
-// each argument with its help, the category and the help topic.
+// each argument with its help, the category and the help topic; then the
+// type text it was registered with.
 std::string HelpText(const vhost::Registration& registration);
 
 // The registration of a function or command name, ignoring case; null when

@@ -30,7 +30,8 @@ def array_elements(display):
 
 def registrations(voltaryx, names):
     """For each function name, what the function wizard shows: its argument
-    names, function help, argument helps and help topic number."""
+    names, function help, argument helps and help topic number; and the type
+    text it was registered with."""
     result = {}
     for name in names:
         run = subprocess.run([voltaryx, "--help", name], capture_output=True,
@@ -41,11 +42,13 @@ def registrations(voltaryx, names):
             raise RuntimeError("unexpected help for %s: %r" % (name, lines[0]))
         helps = [line[2:].split(": ", 1)[1] for line in lines[2:] if line.startswith("  ")]
         topic = [line for line in lines if line.startswith("Help topic: ")][0]
+        type_text = [line for line in lines if line.startswith("Type text: ")][0]
         result[name] = {
             "arguments": signature.group(2).split(","),
             "help": lines[1],
             "argument_helps": helps,
             "topic": int(topic.rsplit("!", 1)[1]),
+            "type_text": type_text.split(": ", 1)[1],
         }
     return result
 

@@ -24,8 +24,8 @@ def contents(source):
     return rows
 
 
-def guide_bytes(source, version):
-    text = (source / GUIDE_TEMPLATE).read_text(encoding="utf-8").replace("@VERSION@", version)
+def guide_bytes(source, version, template=GUIDE_TEMPLATE):
+    text = (source / template).read_text(encoding="utf-8").replace("@VERSION@", version)
     return b"\xef\xbb\xbf" + text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
 
 

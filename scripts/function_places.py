@@ -49,7 +49,7 @@ def places(root):
             name = line.split("\t", 1)[0]
             examples[name] = examples.get(name, 0) + 1
     reference = read(root, "tests/reference_formulas.h")
-    compared = read(root, "scripts/compare-targets.sh")
+    compared = read(root, "scripts/random-formulas.sh")
     formula_tests = [os.path.join("tests/unit", f) for f in os.listdir(os.path.join(root, "tests/unit"))
                      if f.startswith("functions_") and f.endswith("_test.cpp")]
     formula_tests += [os.path.join("tests/host", f) for f in os.listdir(os.path.join(root, "tests/host"))
@@ -66,7 +66,7 @@ def places(root):
         ("help/examples.tsv: two or more worked examples", lambda n: examples.get(n, 0) >= 2),
         ("tests/reference_formulas.h: a reference call with its exact result",
          lambda n: re.search(r'\{"%s\(' % re.escape(n), reference) is not None),
-        ("scripts/compare-targets.sh: the argument ranges its targets are compared on",
+        ("scripts/random-formulas.sh: the argument ranges its targets are compared on",
          lambda n: 'ranges["%s"]' % n in compared),
         ("tests/unit/functions_*_test.cpp or tests/host/: a test of its formula", lambda n: named(unit_tests, n)),
     ]

@@ -5,7 +5,10 @@
 # its sanitizer and libFuzzer runtimes for the clang sanitizer builds; and for
 # the files that ship beside the add-in, Free Pascal with its chm units (the
 # help file's writer), Pillow and a Chinese font (the help pictures), chmlib
-# for Python, LibreOffice Calc and a virtual display (their checks).
+# for Python, LibreOffice Calc and a virtual display (their checks); for the
+# web add-in, clang's WebAssembly C and C++ libraries, Chromium and WebKit's
+# JavaScriptCore shell (its engines), openssl (the local server's
+# certificate), and Node with npm where the machine has no node of its own.
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -40,7 +43,17 @@ if [ "${1:-all}" != native ]; then
     libreoffice-calc-nogui
     xvfb
     xauth
+    lld
+    wasi-libc
+    libc++-14-dev-wasm32
+    libc++abi-14-dev-wasm32
+    libclang-rt-14-dev-wasm32
+    chromium
+    libjavascriptcoregtk-4.0-bin
+    openssl
 "
+    command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+    command -v npm >/dev/null 2>&1 || packages="$packages npm"
 fi
 
 missing=

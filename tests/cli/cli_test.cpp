@@ -299,7 +299,7 @@ TEST(CommandLine, HelpShowsWhatTheFunctionWizardShows) {
     EXPECT_EQ(got.exitCode, 0);
     EXPECT_EQ(got.err, "");
     const std::vector<std::string> lines = Lines(got.out);
-    ASSERT_EQ(lines.size(), 6u) << got.out;
+    ASSERT_EQ(lines.size(), 7u) << got.out;
     EXPECT_EQ(lines[0], "CR(C,f)");
     EXPECT_EQ(lines[1], "计算电容在给定频率下的容抗，单位：\u2126");
     EXPECT_EQ(lines[2], "  C: 电容容量值，单位：μF");
@@ -311,9 +311,10 @@ TEST(CommandLine, HelpShowsWhatTheFunctionWizardShows) {
     EXPECT_EQ(lines[5].rfind(prefix, 0), 0u) << lines[5];
     ASSERT_GE(lines[5].size(), prefix.size() + suffix.size());
     EXPECT_EQ(lines[5].substr(lines[5].size() - suffix.size()), suffix);
+    EXPECT_EQ(lines[6], "Type text: UBB");
 
     ExpectRuns({
-        {{"--help", "GetVER"}, "", "GetVER (command)\nCategory: Generic Add-In\n", "", 0},
+        {{"--help", "GetVER"}, "", "GetVER (command)\nCategory: Generic Add-In\nType text: F%F%\n", "", 0},
         {{"--help", "NoSuchFunction"},
          "",
          "",

@@ -1,0 +1,25 @@
+#!/bin/bash
+# Assembles the web add-in's site in build/web/site from the native build
+# (the voltaryx tool and the help pages) and the wasm build (voltaryx.wasm),
+# for the base URL given (default https://localhost:3000), and writes and
+# checks the release zip build/package/Voltaryx-web-<version>.zip. The
+# version is the one the add-in's getVER answers.
+#
+#   bash scripts/package-web.sh [BASE_URL]
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+wasm=${WASM_MODULE:-build/wasm/voltaryx.wasm}
+for built in build/native/voltaryx "$wasm"; do
+    if [[ ! -f $built ]]; then
+        echo "package-web: $built is missing: build the native and wasm presets first" >&2
+        exit 1
+    fi
+done
+version=$(build/native/voltaryx --version)
+zip="build/package/Voltaryx-web-$version.zip"
+/usr/bin/python3 -B web/build_site.py --voltaryx build/native/voltaryx --wasm "$wasm" \
+    --help-site build/native/help/site --out build/web/site ${1:+--base-url "$1"}
+/usr/bin/python3 -B packaging/make_web_zip.py "$root" "$version" build/web/site "$zip"
+/usr/bin/python3 -B tests/release/check_web_zip.py "$root" "$version" build/web/site "$wasm" "$zip"

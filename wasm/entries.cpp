@@ -1,0 +1,259 @@
+// The module's entries for JavaScript: the catalogue's texts, the shared call
+// frame and value list, and one call entry that runs any worksheet function
+// by its catalogue row. Each function is the very one the add-in exports,
+// called with the C++ types of its signature; its result record goes back to
+// xlAutoFree12 after it was read, as Excel hands it back.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "call_frame.h"
+#include "catalogue.h"
+#include "exports.h"
+
+#define WASM_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace wasm_entry {
+namespace {
+
+CallFrame g_frame;
+double* g_values = nullptr;  // value pairs, two doubles each
+size_t g_valuePairs = 0;
+XCHAR* g_texts = nullptr;
+size_t g_textUnits = 0;
+
+// The U arguments' records of one call and the arrays hanging from them.
+struct Records {
+    XLOPER12 argument[kMaxArguments];
+    LPXLOPER12 arrays[kMaxArguments];
+    int arrayCount = 0;
+    ~Records() {
+        for (int i = 0; i < arrayCount; ++i) std::free(arrays[i]);
+    }
+};
+
+// A kind or an error code of the value list: a small whole number, or -1
+// for anything else, which no kind and no error code is.
+int32_t SmallWhole(double x) { return x >= 0 && x <= 65535 && std::floor(x) == x ? static_cast<int32_t>(x) : -1; }
+
+ValueKind KindOf(size_t pair) { return static_cast<ValueKind>(SmallWhole(g_values[2 * pair])); }
+
+// One scalar value pair into `record`; false when the pair is not one the
+// value list may hold there.
+bool FillScalar(size_t pair, bool inArray, XLOPER12& record) {
+    const double value = g_values[2 * pair + 1];
+    record = XLOPER12{};
+    switch (KindOf(pair)) {
+        case ValueKind::Missing:
+            record.xltype = xltypeMissing;
+            return !inArray;
+        case ValueKind::Number:
+            record.val.num = value;
+            record.xltype = xltypeNum;
+            return true;
+        case ValueKind::Text: {
+            if (!(value >= 0 && value < static_cast<double>(g_textUnits))) return false;
+            const auto start = static_cast<size_t>(value);
+            if (start + 1 + g_texts[start] > g_textUnits) return false;
+            record.val.str = g_texts + start;
+            record.xltype = xltypeStr;
+            return true;
+        }
+        case ValueKind::Boolean:
+            record.val.xbool = value != 0;
+            record.xltype = xltypeBool;
+            return true;
+        case ValueKind::Error:
+            record.val.err = SmallWhole(value);
+            record.xltype = xltypeErr;
+            return record.val.err >= 0;
+        case ValueKind::Empty:
+            record.xltype = xltypeNil;
+            return inArray;
+        case ValueKind::Array:
+            break;
+    }
+    return false;
+}
+
+// The U argument whose value list starts at pair `first`, as Excel passes
+// it: a value record, or an array of rows x columns element records.
+// Answers false when the list is not well formed or the heap is exhausted.
+bool FillArgument(double first, XLOPER12& record, Records& records) {
+    if (!(first >= 0) || first >= static_cast<double>(g_valuePairs)) return false;
+    const auto pair = static_cast<size_t>(first);
+    if (KindOf(pair) != ValueKind::Array) {
+        return FillScalar(pair, false, record);
+    }
+    if (pair + 1 >= g_valuePairs) return false;
+    const double rows = g_values[2 * pair + 1];
+    const double columns = g_values[2 * pair + 2];
+    const bool whole = std::floor(rows) == rows && std::floor(columns) == columns;
+    if (!(whole && rows >= 1 && columns >= 1 && rows * columns <= static_cast<double>(g_valuePairs - pair - 2))) {
+        return false;
+    }
+    const auto count = static_cast<size_t>(rows * columns);
+    const auto array = static_cast<LPXLOPER12>(std::calloc(count, sizeof(XLOPER12)));
+    if (array == nullptr) return false;
+    records.arrays[records.arrayCount++] = array;
+    for (size_t i = 0; i < count; ++i) {
+        if (!FillScalar(pair + 2 + i, true, array[i])) return false;
+    }
+    record = XLOPER12{};
+    record.val.array.lparray = array;
+    record.val.array.rows = static_cast<RW>(rows);
+    record.val.array.columns = static_cast<COL>(columns);
+    record.xltype = xltypeMulti;
+    return true;
+}
+
+ResultKind SetError(CallFrame& frame, int32_t code) {
+    frame.result[0] = code;
+    return ResultKind::Error;
+}
+
+ResultKind Take(double value, CallFrame& frame) {
+    frame.result[0] = value;
+    return ResultKind::Number;
+}
+
+ResultKind Read(const XLOPER12& record, CallFrame& frame) {
+    switch (RecordKind(record.xltype)) {
+        case xltypeNum:
+            return Take(record.val.num, frame);
+        case xltypeErr:
+            return SetError(frame, record.val.err);
+        case xltypeStr: {
+            const XCHAR* counted = record.val.str;
+            if (counted == nullptr || counted[0] >= kCountedTextCapacity) break;
+            std::memcpy(frame.text, counted, (counted[0] + 1u) * sizeof(XCHAR));
+            return ResultKind::Text;
+        }
+        case xltypeMulti: {
+            const auto& array = record.val.array;
+            if (array.lparray == nullptr || array.rows != 3 || array.columns != 1) break;
+            for (int i = 0; i < 3; ++i) {
+                if (RecordKind(array.lparray[i].xltype) != xltypeNum) return SetError(frame, xlerrValue);
+                frame.result[i] = array.lparray[i].val.num;
+            }
+            return ResultKind::Column;
+        }
+        default:
+            break;
+    }
+    return SetError(frame, xlerrValue);
+}
+
+ResultKind Take(LPXLOPER12 record, CallFrame& frame) {
+    // A null result asks Excel to calculate referenced cells and call again;
+    // there are none here, so it is what the substitute host answers then.
+    if (record == nullptr) return SetError(frame, xlerrNum);
+    const ResultKind kind = Read(*record, frame);
+    if (record->xltype & xlbitDLLFree) xlAutoFree12(record);
+    return kind;
+}
+
+// One argument of the C++ type of the signature, from its slot.
+template <class T>
+struct Slot;
+template <>
+struct Slot<double> {
+    static bool Valid(double) { return true; }
+    static double Get(const CallFrame& frame, Records&, int i) { return frame.numbers[i]; }
+};
+template <>
+struct Slot<uint16_t> {
+    // JavaScript answers #NUM! for a value outside 0..65535 without calling;
+    // this keeps the conversion defined whatever the frame holds.
+    static bool Valid(double x) { return x >= 0 && x <= 65535; }
+    static uint16_t Get(const CallFrame& frame, Records&, int i) { return static_cast<uint16_t>(frame.numbers[i]); }
+};
+template <>
+struct Slot<LPXLOPER12> {
+    static bool Valid(double) { return true; }
+    static LPXLOPER12 Get(const CallFrame&, Records& records, int i) { return &records.argument[i]; }
+};
+
+template <class Signature>
+struct Caller;
+template <class Result, class... Arguments>
+struct Caller<Result(XLL_CALL*)(Arguments...)> {
+    template <Result(XLL_CALL* function)(Arguments...)>
+    static ResultKind Call(CallFrame& frame, Records& records) {
+        return Invoke<function>(frame, records, std::index_sequence_for<Arguments...>());
+    }
+
+    template <Result(XLL_CALL* function)(Arguments...), size_t... I>
+    static ResultKind Invoke(CallFrame& frame, Records& records, std::index_sequence<I...>) {
+        if (!(Slot<Arguments>::Valid(frame.numbers[I]) && ...)) return SetError(frame, xlerrNum);
+        return Take(function(Slot<Arguments>::Get(frame, records, static_cast<int>(I))...), frame);
+    }
+};
+
+using Entry = ResultKind (*)(CallFrame&, Records&);
+
+// The worksheet functions of function_list.h, in its order, which is the
+// catalogue's row order.
+constexpr Entry kEntries[] = {
+#define VOLTARYX_FUNCTION(name, ...) &Caller<decltype(&name)>::Call<&name>,
+#include "function_list.h"
+#undef VOLTARYX_FUNCTION
+};
+constexpr int kEntryCount = static_cast<int>(sizeof kEntries / sizeof kEntries[0]);
+
+// Replaces `buffer` by a fresh one of `count` elements; null when the heap
+// is exhausted (the old one is gone either way).
+template <class T>
+T* Reserve(T*& buffer, size_t& capacity, size_t count) {
+    std::free(buffer);
+    buffer = count > 0 ? static_cast<T*>(std::calloc(count, sizeof(T))) : nullptr;
+    capacity = buffer != nullptr ? count : 0;
+    return buffer;
+}
+
+}  // namespace
+}  // namespace wasm_entry
+
+using namespace wasm_entry;
+
+WASM_EXPORT(voltaryx_function_count) int VoltaryxFunctionCount() { return kEntryCount; }
+
+// A text of the catalogue (a column of CatalogueColumn: 0 procedure, 1 type
+// text, 3 argument text, ...), terminated; null outside the table.
+WASM_EXPORT(voltaryx_function_text) const XCHAR* VoltaryxFunctionText(int row, int column) {
+    if (row < 0 || row >= kEntryCount || column < 0 || column >= kWorksheetFuncColumns) return nullptr;
+    return WorksheetFuncTable[row][column];
+}
+
+WASM_EXPORT(voltaryx_numbers) double* VoltaryxNumbers() { return g_frame.numbers; }
+WASM_EXPORT(voltaryx_result) double* VoltaryxResult() { return g_frame.result; }
+WASM_EXPORT(voltaryx_text) XCHAR* VoltaryxText() { return g_frame.text; }
+
+// Room for `pairs` value pairs, or null when the heap is exhausted.
+WASM_EXPORT(voltaryx_values) double* VoltaryxValues(size_t pairs) {
+    size_t doubles = 0;
+    Reserve(g_values, doubles, pairs <= SIZE_MAX / 2 ? pairs * 2 : 0);
+    g_valuePairs = doubles / 2;
+    return g_values;
+}
+
+// Room for `units` UTF-16 code units of counted texts, or null.
+WASM_EXPORT(voltaryx_texts) XCHAR* VoltaryxTexts(size_t units) { return Reserve(g_texts, g_textUnits, units); }
+
+// Runs the function of catalogue row `row` on the frame's arguments and
+// answers the kind of its result, which is in the frame.
+WASM_EXPORT(voltaryx_call) int VoltaryxCall(int row) {
+    if (row < 0 || row >= kEntryCount) return static_cast<int>(SetError(g_frame, xlerrValue));
+    const XCHAR* type = WorksheetFuncTable[row][kTypeTextColumn];
+    Records records;
+    // Type letters after the result letter, one per argument.
+    for (int i = 0; type[i + 1] != 0 && type[i + 1] != '$' && i < kMaxArguments; ++i) {
+        if (type[i + 1] != 'U') continue;
+        if (!FillArgument(g_frame.numbers[i], records.argument[i], records)) {
+            return static_cast<int>(SetError(g_frame, xlerrValue));
+        }
+    }
+    return static_cast<int>(kEntries[row](g_frame, records));
+}

@@ -1,0 +1,167 @@
+// The custom functions as Excel calls them: the add-in's page (taskpane.html
+// of the built site), served over HTTPS by the add-in's local server, loads
+// functions.js in headless Chromium with the Office runtime stubbed
+// (office_stub.js in place of Office's script); every
+// function is called through what it associated, with each argument shape
+// of as_excel_cases.mjs, in the form the metadata declares (a repeating
+// parameter's values as one array, a matrix parameter's single value as
+// [[value]], an invocation object last). Each result must be what the
+// native command-line tool gives for the same formula: numbers to the bit,
+// texts exactly, errors as CustomFunctions.Error with the error's code.
+// Nothing may throw out of a custom function.
+//
+//   node as_excel.mjs NATIVE_CLI SITE_FOLDER
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { loadEngine } from "../src/engine.js";
+import { asExcelCases } from "./as_excel_cases.mjs";
+import { withChromium } from "./chromium.mjs";
+import { startServer } from "./local_server.mjs";
+import { bitsOf } from "./raw_results.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, "..", "..");
+const [cli, site] = process.argv.slice(2);
+const PAGE = "taskpane.html";
+const OFFICE_SCRIPT = "https://appsforoffice.microsoft.com/lib/1/hosted/office.js";
+
+function native(formulas, sheet, raw) {
+  const args = ["--sheet", sheet, ...(raw ? ["--raw"] : []), "-"];
+  return execFileSync(cli, args, { input: formulas.join("\n") + "\n", encoding: "utf8" }).replace(/\n$/, "").split("\n");
+}
+
+// In the page: each case through the associated function, as Excel calls it.
+async function callInPage(page, cases) {
+  return page.evaluate(async (cases) => {
+    const { ready } = await import("./functions.js");
+    await ready;
+    const metadata = await (await fetch("./functions.json")).json();
+    const declared = new Map(metadata.functions.map((fn) => [fn.id, fn.parameters]));
+    const scratch = new DataView(new ArrayBuffer(8));
+    const bits = (x) => {
+      scratch.setFloat64(0, x);
+      return scratch.getUint32(0).toString(16).padStart(8, "0") + scratch.getUint32(4).toString(16).padStart(8, "0");
+    };
+    const revive = (value) => {
+      if (Array.isArray(value)) return value.map(revive);
+      if (value !== null && typeof value === "object" && "error" in value) return new CustomFunctions.Error(value.error);
+      return value;
+    };
+    const cell = (value) => {
+      if (Array.isArray(value)) return { rows: value.map((row) => row.map(cell)) };
+      if (value instanceof CustomFunctions.Error) return { error: value.code };
+      if (typeof value === "number") return { number: bits(value) };
+      if (typeof value === "string") return { text: value };
+      return { other: String(value) };
+    };
+    const invocation = { address: "Sheet1!A1", functionName: "" };
+    return cases.map(({ id, args }) => {
+      const parameters = declared.get(id) ?? [];
+      const fn = officeStub.functions.get(id);
+      if (fn === undefined) return { missing: id };
+      const values = revive(args);
+      const matrix = (p, v) => (p.dimensionality === "matrix" && v !== null && v !== undefined && !Array.isArray(v) ? [[v]] : v);
+      const given = [];
+      parameters.forEach((p, i) => {
+        if (p.repeating) given.push(values.slice(i).map((v) => matrix(p, v)));
+        else given.push(matrix(p, values[i] ?? null));
+      });
+      try {
+        return cell(fn(...given, invocation));
+      } catch (error) {
+        return { threw: String(error?.message ?? error) };
+      }
+    });
+  }, cases);
+}
+
+function sameNumber(shown, bits) {
+  if (shown === "nan" || shown === "inf" || shown === "-inf") return false; // a cell shows #NUM!
+  return shown.trim() !== "" && bitsOf(Number(shown)) === bits;
+}
+
+function agrees(got, raw, shown) {
+  if ("error" in got) return shown === got.error;
+  if ("number" in got) return sameNumber(raw, got.number);
+  if ("text" in got) return raw === got.text;
+  if ("rows" in got) {
+    const rawParts = /^\{(.*)\}$/.exec(raw)?.[1].split(";") ?? [];
+    const shownParts = /^\{(.*)\}$/.exec(shown)?.[1].split(";") ?? [];
+    return got.rows.length === rawParts.length && got.rows.every((row, i) => row.length === 1 && agrees(row[0], rawParts[i], shownParts[i]));
+  }
+  return false;
+}
+
+const engine = await loadEngine(readFileSync(join(site, "voltaryx.wasm")));
+const { cases, csv } = asExcelCases(engine.functions, join(root, "tests", "reference_formulas.h"));
+const work = mkdtempSync(join(tmpdir(), "voltaryx-as-excel-"));
+const sheet = join(work, "sheet.csv");
+writeFileSync(sheet, csv);
+const raw = native(cases.map((c) => c.formula), sheet, true);
+const shown = native(cases.map((c) => c.formula), sheet, false);
+
+const { address, stop } = startServer(site);
+let failures = 0;
+try {
+  const base = await address;
+  const results = await withChromium(async (context) => {
+    await context.route(OFFICE_SCRIPT, (route) => route.fulfill({ contentType: "text/javascript", body: readFileSync(join(here, "office_stub.js")) }));
+    const page = await context.newPage();
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(String(error)));
+    page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+    await page.goto(base + PAGE);
+    const results = await callInPage(page, cases.map(({ name, args }) => ({ id: name.toUpperCase(), args: toTransfer(args) })));
+    const associated = await page.evaluate(() => [...officeStub.functions.keys()].sort());
+    const expected = engine.functions.map((fn) => fn.name.toUpperCase()).sort();
+    if (JSON.stringify(associated) !== JSON.stringify(expected)) {
+      problems.push(`associated ${associated.length} ids, expected the ${expected.length} of the catalogue`);
+    }
+    for (const problem of problems) {
+      console.log(`page: ${problem}`);
+      ++failures;
+    }
+    // Without the module the functions still answer: #N/A, with the reason.
+    await context.route("**/voltaryx.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+    const lost = await context.newPage();
+    await lost.goto(base + PAGE);
+    const answers = await lost.evaluate(async () => {
+      await (await import("./functions.js")).ready;
+      return [...officeStub.functions.values()].map((fn) => {
+        const result = fn(1, 2, 3);
+        return result instanceof CustomFunctions.Error ? `${result.code} ${result.message}` : String(result);
+      });
+    });
+    if (answers.length !== expected.length) {
+      console.log(`without the module: ${answers.length} functions associated, expected ${expected.length}`);
+      ++failures;
+    }
+    for (const answer of new Set(answers)) {
+      if (!/^#N\/A 无法加载计算模块：\S*voltaryx\.wasm: 404/.test(answer)) {
+        console.log(`without the module a function answers ${answer}`);
+        ++failures;
+      }
+    }
+    return results;
+  }, { ignoreHTTPSErrors: true });
+  cases.forEach((c, i) => {
+    if (agrees(results[i], raw[i], shown[i])) return;
+    ++failures;
+    if (failures <= 40) console.log(`${c.formula}\n  native ${shown[i]} (raw ${raw[i]})\n  custom function ${JSON.stringify(results[i])}`);
+  });
+} finally {
+  stop();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} failures`);
+process.exit(failures === 0 ? 0 : 1);
+
+// Error values cross into the page as { error: code }.
+function toTransfer(value) {
+  if (Array.isArray(value)) return value.map(toTransfer);
+  if (value !== null && typeof value === "object" && "code" in value) return { error: value.code };
+  return value === undefined ? null : value;
+}
