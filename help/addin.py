@@ -28,6 +28,14 @@ def array_elements(display):
     return None
 
 
+def function_names(voltaryx):
+    """The registered worksheet functions, in catalogue order."""
+    listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
+                             encoding="utf-8", check=True).stdout
+    return [line.split("\t")[1].split("(", 1)[0]
+            for line in listing.splitlines() if line.startswith("function\t")]
+
+
 def registrations(voltaryx, names):
     """For each function name, what the function wizard shows: its argument
     names, function help, argument helps and help topic number; and the type

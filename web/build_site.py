@@ -118,7 +118,8 @@ def build(voltaryx, wasm, help_site, out, base_url):
             raise SystemExit("build_site: %s is not built: %s" % (what, path))
     partial = out.rstrip("/") + ".partial"
     shutil.rmtree(partial, ignore_errors=True)
-    os.makedirs(os.path.join(partial, "help"))
+    help_out = os.path.join(partial, make_metadata.HELP_FOLDER)
+    os.makedirs(help_out)
     for name in PAGE_FILES:
         shutil.copy(os.path.join(HERE, name), partial)
     shutil.copy(wasm, os.path.join(partial, "voltaryx.wasm"))
@@ -130,7 +131,7 @@ def build(voltaryx, wasm, help_site, out, base_url):
                     os.path.join(partial, "icons")], check=True)
     for name in sorted(os.listdir(help_site)):
         if name.endswith(HELP_SUFFIXES):
-            shutil.copy(os.path.join(help_site, name), os.path.join(partial, "help"))
+            shutil.copy(os.path.join(help_site, name), help_out)
     shutil.rmtree(out, ignore_errors=True)
     os.replace(partial, out)
 

@@ -20,7 +20,6 @@ import argparse
 import json
 import os
 import re
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,14 +32,6 @@ import sources  # noqa: E402
 HELP_FOLDER = "help"
 # An error value as a cell shows it.
 ERROR_DISPLAY = re.compile(r"#(NULL!|DIV/0!|VALUE!|REF!|NAME\?|NUM!|N/A)")
-
-
-def function_names(voltaryx):
-    """The registered worksheet functions in catalogue order."""
-    listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
-                             encoding="utf-8", check=True).stdout
-    return [line.split("\t")[1].split("(", 1)[0]
-            for line in listing.splitlines() if line.startswith("function\t")]
 
 
 def display_kind(display):
@@ -117,7 +108,7 @@ def metadata(voltaryx, base_url, help_site):
     """The metadata, with links to the pages of help_site as served under
     base_url (the site's address)."""
     pages = topic_pages(help_site)
-    names = function_names(voltaryx)
+    names = addin.function_names(voltaryx)
     registered = addin.registrations(voltaryx, names)
     kinds = result_kinds(voltaryx)
     functions = []

@@ -5,10 +5,10 @@ Every registered worksheet function is there, in catalogue order, with the
 registered name, function help, argument names and helps, and a link to its
 help topic's page; ids and names keep to the rules of Microsoft's
 documentation: an id of A-Z, 0-9, underscore and period, a name of letters,
-digits, underscore and period, both starting with a letter and at least
-three characters long, neither like a cell reference, all unique ignoring
-case; parameter names of 1 to 64 characters and descriptions of at most
-128. Names the XLL registers shorter than three characters keep their XLL
+digits, underscore and period, both starting with a letter, at least three
+and at most 128 characters long, neither like a cell reference, all unique
+ignoring case; parameter names of 1 to 64 characters and descriptions of at
+most 128. Names the XLL registers shorter than three characters keep their XLL
 name, so that workbooks made with the XLL find them: they are listed.
 
     check_metadata.py VOLTARYX FUNCTIONS.json HELP_SITE BASE_URL
@@ -93,6 +93,7 @@ def main():
         check(name_ok(name), "name %s: characters" % name)
         if len(fid) < 3 or len(name) < 3:
             short.append(name)
+        check(len(fid) <= 128 and len(name) <= 128, "%s: longer than 128 characters" % name)
         for text in (fid, name):
             check(not CELL_A1.fullmatch(text) and not CELL_R1C1.fullmatch(text),
                   "%s looks like a cell reference" % text)
