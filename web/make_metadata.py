@@ -122,7 +122,10 @@ def metadata(voltaryx, base_url, help_site):
             "parameters": parameters_of(name, r),
             "result": result_of(name, r["type_text"], kinds),
         })
-    return {"functions": functions}
+    # Error values are passed to parameters of type any (ResistorParallel's
+    # records), as the XLL receives them, rather than answered by Excel
+    # before the call.
+    return {"allowErrorForDataTypeAny": True, "functions": functions}
 
 
 def main():
