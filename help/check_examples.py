@@ -25,6 +25,7 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 import addin
+import sheet_formulas
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
@@ -149,38 +150,66 @@ def workbook_sheets(path):
 def cell_range(first, last):
     (c0, r0), (c1, r1) = [re.fullmatch(r"([A-Z]+)(\d+)", x).groups() for x in (first, last)]
     if r0 != r1 or len(c0) != 1 or len(c1) != 1:
-        raise ValueError("an array over more than one row: %s:%s" % (first, last))
+        raise ValueError("a range over more than one row: %s:%s" % (first, last))
     return ["%s%s" % (chr(c), r0) for c in range(ord(c0), ord(c1) + 1)]
+
+
+def cached_value(cell):
+    """A cell's stored value: a number as its text, a text quoted."""
+    if cell.get("t") == "inlineStr":
+        return '"%s"' % "".join(cell.itertext())
+    value = cell.find(MAIN + "v").text
+    return '"%s"' % value if cell.get("t") == "str" else value
 
 
 def workbook_formulas(path):
     """For each formula cell: sheet, the cells its result fills, the call it
-    makes with the argument cells' values written in, and the cached values."""
+    makes with the argument cells' values written in (a range of cells as an
+    array constant), the cached values and the cell's type. Formulas that
+    call no add-in function (taking numbers out of a text result) come with
+    the call None and, as the last item, their value."""
     found = []
     for name, cells in workbook_sheets(path):
+        def value_of(ref):
+            text = cached_value(cells[ref])
+            return text[1:-1] if text.startswith('"') else float(text)
         for ref, cell in cells.items():
             f = cell.find(MAIN + "f")
             if f is None:
+                continue
+            filled = cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
+            cached = [cells[r].find(MAIN + "v").text if r in cells else None for r in filled]
+            if "_xll." not in f.text:
+                found.append((name, filled, None, cached, cell.get("t"), sheet_formulas.evaluate(f.text, value_of)))
                 continue
             call = f.text
             if call.startswith("TRANSPOSE(") and call.endswith(")"):
                 call = call[len("TRANSPOSE("):-1]
             call = re.sub(r"^_xll\.", "", call)
-            call = re.sub(r"\b([A-Z]+\d+)\b", lambda m: cells[m.group(1)].find(MAIN + "v").text, call)
-            filled = cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
-            cached = [cells[r].find(MAIN + "v").text if r in cells else None for r in filled]
-            found.append((name, filled, call, cached, cell.get("t")))
+            call = re.sub(r"\b([A-Z]+\d+):([A-Z]+\d+)\b", lambda m: "{%s}" % ",".join(
+                cached_value(cells[r]) for r in cell_range(m.group(1), m.group(2))), call)
+            call = re.sub(r"\b([A-Z]+\d+)\b", lambda m: cached_value(cells[m.group(1)]), call)
+            found.append((name, filled, call, cached, cell.get("t"), None))
     return found
+
+
+def add_in_results(voltaryx, formulas, raw):
+    """What each formula gives: the add-in's display (or exact double) for
+    its calls, the workbook's own formulas evaluated here."""
+    calls = [f[2] for f in formulas if f[2] is not None]
+    results = iter(addin.evaluate(voltaryx, calls, raw=raw))
+    return [next(results) if f[2] is not None else
+            (repr(f[5]) if raw else "%.15g" % f[5]) if isinstance(f[5], float) else f[5] for f in formulas]
 
 
 def check_workbook(voltaryx, path):
     """The cached values, bit for bit, and each cell's type."""
-    cases, problems = [], []
+    problems = []
     formulas = workbook_formulas(path)
     if not formulas:
         return ["no formula in the workbook"]
-    results = addin.evaluate(voltaryx, [call for _, _, call, _, _ in formulas], raw=True)
-    for (sheet, filled, call, cached, kind), result in zip(formulas, results):
+    results = add_in_results(voltaryx, formulas, raw=True)
+    for (sheet, filled, call, cached, kind, _), result in zip(formulas, results):
         expected = addin.array_elements(result) or [result]
         if cached != expected:
             problems.append("%s!%s: %s caches %s, the add-in gives %s" % (sheet, filled[0], call, cached, expected))
@@ -192,7 +221,7 @@ def check_workbook(voltaryx, path):
                 wanted = "str"
         if kind != wanted:
             problems.append("%s!%s: a result of type %r stored as %r" % (sheet, filled[0], wanted, kind))
-    return problems + cases
+    return problems
 
 
 def check_libreoffice(voltaryx, path):
@@ -217,8 +246,8 @@ def check_libreoffice(voltaryx, path):
             with open(csv_path, encoding="utf-8", newline="") as table:
                 sheets[name] = list(csv.reader(table))
     formulas = workbook_formulas(path)
-    results = addin.evaluate(voltaryx, [call for _, _, call, _, _ in formulas])
-    for (sheet, filled, call, _, kind), result in zip(formulas, results):
+    results = add_in_results(voltaryx, formulas, raw=False)
+    for (sheet, filled, call, _, kind, _), result in zip(formulas, results):
         calculated_by_calc = kind is not None or len(filled) > 1
         for ref, expected in zip(filled, addin.array_elements(result) or [result]):
             column, row = re.fullmatch(r"([A-Z]+)(\d+)", ref).groups()
