@@ -24,7 +24,8 @@ TITLE_HEIGHT = 22.0
 
 def character_units(character, bold=False):
     """Conservative width of one character in column units."""
-    if unicodedata.east_asian_width(character) in ("W", "F"):
+    # Ambiguous characters (μ, Ω, ℃, θ, ×) are as wide as CJK in a CJK font.
+    if unicodedata.east_asian_width(character) in ("W", "F", "A"):
         units = 2.25
     elif character in "MWmw@%":
         units = 1.6

@@ -5,7 +5,8 @@
 # its sanitizer and libFuzzer runtimes for the clang sanitizer builds; and for
 # the files that ship beside the add-in, Free Pascal with its chm units (the
 # help file's writer), Pillow and a Chinese font (the help pictures), chmlib
-# for Python, LibreOffice Calc and a virtual display (their checks).
+# for Python, LibreOffice Calc, poppler's PDF tools and a virtual display
+# (their checks).
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -38,6 +39,7 @@ if [ "${1:-all}" != native ]; then
     fonts-wqy-zenhei
     python3-chm
     libreoffice-calc-nogui
+    poppler-utils
     xvfb
     xauth
 "
