@@ -161,7 +161,7 @@ def argument_headers(name, text, calls):
     if name == "ResistorParallel":
         return ["电阻%d (%s)" % (i + 1, text["arguments"][0][1]) for i in range(max(len(c) for c in calls))]
     headers, unit = [], ""
-    for argument, unit_text, _ in text["arguments"]:
+    for argument, unit_text, *_ in text["arguments"]:
         label, unit = header(argument, unit_text, unit)
         headers.append(label)
     return headers
@@ -250,27 +250,15 @@ def contents_sheet(groups, registered, rows, version, extra, styles):
 
 def units_sheet(groups, texts, styles):
     sheet = Sheet(UNITS, styles, title_rows=4)
-    sheet.text(1, 0, "单位一览：每个参数和结果的单位", "title", span=4)
-    sheet.text(2, 0, "注意频率的单位：GetCin、GetVminIc、CapStepdown、IavStepdown用Hz，CR、LR、SkinDepth、RacSine、"
-               "RacSquare、LClpft用kHz；RCDT、RCCT的电阻用kΩ、电容用μF。", span=4)
-    for i, h in enumerate(["函数", "参数", "单位", "取值与说明"]):
+    sheet.text(1, 0, "单位一览：每个参数和结果的单位", "title", span=5)
+    sheet.text(2, 0, sources.UNITS_NOTE, span=5)
+    for i, h in enumerate(["函数", "参数", "单位", "取值", "含义"]):
         sheet.text(4, i, h, "bold", fill=True)
-    r = 5
-    for group in groups:
-        for name in group["functions"]:
-            previous = ""
-            for argument, unit, allowed in texts[name]["arguments"]:
-                shown = previous if unit.startswith("同") else unit
-                sheet.text(r, 0, name, "bold")
-                sheet.text(r, 1, argument)
-                sheet.text(r, 2, shown)
-                sheet.text(r, 3, allowed, wrap=True)
-                previous, r = shown, r + 1
-            sheet.text(r, 0, name, "bold")
-            sheet.text(r, 1, "结果")
-            sheet.text(r, 3, " ".join(texts[name]["result"]), wrap=True)
-            r += 1
-    return sheet, 4
+    for r, row in enumerate(sources.units(groups, texts), 5):
+        sheet.text(r, 0, row[0], "bold")
+        for i, cell in enumerate(row[1:], 1):
+            sheet.text(r, i, cell, wrap=i >= 3)
+    return sheet, 5
 
 
 def write_workbook(voltaryx, out):

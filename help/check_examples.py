@@ -95,13 +95,17 @@ def check_pages(voltaryx, site):
 
 def check_links(site):
     """Every link and picture of every page is a file of the site, named
-    relative to the page (the help file has no other place to look)."""
+    relative to the page (the help file has no other place to look), and
+    every anchor it names (#name, on the same page or another) is there."""
     problems = []
     for path in sorted(glob.glob(os.path.join(site, "*.htm"))):
         for link in parsed(path).links:
-            target = link.split("#")[0]
-            if ":" in target or target.startswith("/") or not os.path.isfile(os.path.join(site, target)):
+            target, _, anchor = link.partition("#")
+            target_path = os.path.join(site, target) if target else path
+            if ":" in target or target.startswith("/") or not os.path.isfile(target_path):
                 problems.append("%s: link to %s, not a file of the help" % (os.path.basename(path), link))
+            elif anchor and 'id="%s"' % anchor not in open(target_path, encoding="utf-8").read():
+                problems.append("%s: link to %s, whose page has no such anchor" % (os.path.basename(path), link))
     return problems
 
 
