@@ -111,7 +111,9 @@ def check_links(site):
 
 def check_topics(voltaryx, site):
     """Each help topic 101 to 136 maps to a page whose heading names exactly
-    the functions registered with that topic; the pages' links all resolve."""
+    the functions registered with that topic; the pages' links all resolve;
+    the topic pages link every other function they name and end with a
+    see-also line."""
     listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
                              encoding="utf-8", check=True).stdout.splitlines()
     by_topic = {}
@@ -135,7 +137,33 @@ def check_topics(voltaryx, site):
         if named != by_topic.get(int(topic), set()):
             problems.append("topic %s: %s names %s, registered are %s"
                             % (topic, page, sorted(named), sorted(by_topic.get(int(topic), set()))))
-    return problems + check_links(site)
+    return problems + check_links(site) + check_mentions(site, by_topic)
+
+
+# What a page shows that names functions without being a link to them:
+# links, code, headings, the syntax and summary lines, the function
+# wizard's texts and the pictures' texts.
+UNLINKED = re.compile(r'<a [^>]*>.*?</a>|<code[^>]*>.*?</code>|<h[123][^>]*>.*?</h[123]>|<title>.*?</title>'
+                      r'|<p class="(?:syntax|summary)">.*?</p>|<tr><td><code>.*?</tr>|<img [^>]*>'
+                      r'|<div class="picture">.*?</div>', re.S)
+
+
+def check_mentions(site, by_topic):
+    """Every topic page ends with a see-also line, and names no other
+    function without linking to it."""
+    problems, names = [], sorted({n for ns in by_topic.values() for n in ns}, key=len, reverse=True)
+    mention = re.compile(r"(?<![A-Za-z0-9_])(%s)(?![A-Za-z0-9_])" % "|".join(names))
+    for topic, own in sorted(by_topic.items()):
+        page = "t%d.htm" % topic
+        with open(os.path.join(site, page), encoding="utf-8") as f:
+            text = f.read()
+        body = text[:text.rindex("</body>")].rstrip()
+        if not body.endswith("</p>") or '<p class="seealso">另见：' not in body[body.rindex("<p"):]:
+            problems.append("%s: does not end with a see-also line" % page)
+        unlinked = sorted(set(mention.findall(UNLINKED.sub("", text))) - own)
+        if unlinked:
+            problems.append("%s: names %s without a link" % (page, ", ".join(unlinked)))
+    return problems
 
 
 def workbook_sheets(path):
