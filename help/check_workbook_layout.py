@@ -14,6 +14,10 @@
         footer names the sheet and counts the pages, and the page count of
         every sheet is reported.
 
+    check_workbook_layout.py links FILE.xlsx
+        Every link of the contents sheet leads to a sheet of the workbook,
+        to a row holding the function it names; every sheet is linked.
+
 Exits 1 and names every problem.
 """
 
@@ -202,9 +206,35 @@ def check_pages(path, work):
     return problems, "%d pages (%s)" % (len(pages), report)
 
 
+def check_links(path):
+    all_sheets, _ = sheets(path)
+    by_name = dict(all_sheets)
+    problems, linked = [], set()
+    for name, sheet in all_sheets:
+        for link in sheet.iter(MAIN + "hyperlink"):
+            match = re.fullmatch(r"'((?:[^']|'')+)'!A(\d+)", link.get("location", ""))
+            target = match and by_name.get(match.group(1).replace("''", "'"))
+            if target is None:
+                problems.append("%s!%s: a link to %r, not a sheet" % (name, link.get("ref"), link.get("location")))
+                continue
+            linked.add(match.group(1).replace("''", "'"))
+            cell = [c for c in target.iter(MAIN + "c") if c.get("r") == "A" + match.group(2)]
+            shown_there = "".join(cell[0].itertext()) if cell else ""
+            if match.group(2) != "1" and shown_there != link.get("display"):
+                problems.append("%s!%s: %r leads to a row showing %r" % (name, link.get("ref"), link.get("display"),
+                                                                        shown_there))
+    unlinked = [name for name, _ in all_sheets[1:] if name not in linked]
+    if unlinked:
+        problems.append("sheets the contents do not link: %s" % unlinked)
+    return problems, "%d sheets" % len(all_sheets)
+
+
 def main():
     what, path = sys.argv[1], sys.argv[2]
-    problems, subject = check_widths(path) if what == "widths" else check_pages(path, sys.argv[3])
+    if what == "pages":
+        problems, subject = check_pages(path, sys.argv[3])
+    else:
+        problems, subject = {"widths": check_widths, "links": check_links}[what](path)
     for problem in problems:
         print("check_workbook_layout %s: %s" % (what, problem))
     print("check_workbook_layout %s: %s: %s" % (what, subject, "FAILED" if problems else "as laid out"))
