@@ -8,12 +8,13 @@
 #include "module_paths.h"
 #include "platform.h"
 #include "settings.h"
+#include "version.h"
 
 namespace {
 
 const XCHAR kHelpFileTopicPrefix[] = XLSTR("Voltaryx帮助.chm!");
 const XCHAR kCompanionWorkbook[] = XLSTR("Voltaryx.xlam");
-const XCHAR kVersionText[] = XLSTR("1.0.0.160");
+const XCHAR kVersionText[] = XLSTR(VOLTARYX_VERSION);
 constexpr size_t kHelpTopicCapacity = 254;
 // Excel's alerts take at most 255 characters.
 constexpr size_t kAlertCapacity = 256;

@@ -130,10 +130,15 @@ begin
   Result := '';
 end;
 
+{ A page of the site, possibly with an anchor on it (t124.htm#PowerWorkWR). }
 procedure RequirePage(const Folder, Page, Where: String);
+var
+  FileName: String;
 begin
   if (Page = '') or (Pos('..', Page) > 0) or (Page[1] = '/') then Fail(Where + ': bad page name "' + Page + '"');
-  if not FileExists(Folder + Page) then Fail(Where + ': page ' + Page + ' is not in the site');
+  FileName := Page;
+  if Pos('#', FileName) > 0 then FileName := Copy(FileName, 1, Pos('#', FileName) - 1);
+  if (FileName = '') or not FileExists(Folder + FileName) then Fail(Where + ': page ' + Page + ' is not in the site');
 end;
 
 function SitemapEntry(const Name, Page: String): String;

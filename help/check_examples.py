@@ -25,6 +25,7 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 import addin
+import sheet_formulas
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
@@ -94,19 +95,25 @@ def check_pages(voltaryx, site):
 
 def check_links(site):
     """Every link and picture of every page is a file of the site, named
-    relative to the page (the help file has no other place to look)."""
+    relative to the page (the help file has no other place to look), and
+    every anchor it names (#name, on the same page or another) is there."""
     problems = []
     for path in sorted(glob.glob(os.path.join(site, "*.htm"))):
         for link in parsed(path).links:
-            target = link.split("#")[0]
-            if ":" in target or target.startswith("/") or not os.path.isfile(os.path.join(site, target)):
+            target, _, anchor = link.partition("#")
+            target_path = os.path.join(site, target) if target else path
+            if ":" in target or target.startswith("/") or not os.path.isfile(target_path):
                 problems.append("%s: link to %s, not a file of the help" % (os.path.basename(path), link))
+            elif anchor and 'id="%s"' % anchor not in open(target_path, encoding="utf-8").read():
+                problems.append("%s: link to %s, whose page has no such anchor" % (os.path.basename(path), link))
     return problems
 
 
 def check_topics(voltaryx, site):
     """Each help topic 101 to 136 maps to a page whose heading names exactly
-    the functions registered with that topic; the pages' links all resolve."""
+    the functions registered with that topic; the pages' links all resolve;
+    the topic pages link every other function they name and end with a
+    see-also line."""
     listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
                              encoding="utf-8", check=True).stdout.splitlines()
     by_topic = {}
@@ -130,7 +137,33 @@ def check_topics(voltaryx, site):
         if named != by_topic.get(int(topic), set()):
             problems.append("topic %s: %s names %s, registered are %s"
                             % (topic, page, sorted(named), sorted(by_topic.get(int(topic), set()))))
-    return problems + check_links(site)
+    return problems + check_links(site) + check_mentions(site, by_topic)
+
+
+# What a page shows that names functions without being a link to them:
+# links, code, headings, the syntax and summary lines, the function
+# wizard's texts and the pictures' texts.
+UNLINKED = re.compile(r'<a [^>]*>.*?</a>|<code[^>]*>.*?</code>|<h[123][^>]*>.*?</h[123]>|<title>.*?</title>'
+                      r'|<p class="(?:syntax|summary)">.*?</p>|<tr><td><code>.*?</tr>|<img [^>]*>'
+                      r'|<div class="picture">.*?</div>', re.S)
+
+
+def check_mentions(site, by_topic):
+    """Every topic page ends with a see-also line, and names no other
+    function without linking to it."""
+    problems, names = [], sorted({n for ns in by_topic.values() for n in ns}, key=len, reverse=True)
+    mention = re.compile(r"(?<![A-Za-z0-9_])(%s)(?![A-Za-z0-9_])" % "|".join(names))
+    for topic, own in sorted(by_topic.items()):
+        page = "t%d.htm" % topic
+        with open(os.path.join(site, page), encoding="utf-8") as f:
+            text = f.read()
+        body = text[:text.rindex("</body>")].rstrip()
+        if not body.endswith("</p>") or '<p class="seealso">另见：' not in body[body.rindex("<p"):]:
+            problems.append("%s: does not end with a see-also line" % page)
+        unlinked = sorted(set(mention.findall(UNLINKED.sub("", text))) - own)
+        if unlinked:
+            problems.append("%s: names %s without a link" % (page, ", ".join(unlinked)))
+    return problems
 
 
 def workbook_sheets(path):
@@ -149,38 +182,66 @@ def workbook_sheets(path):
 def cell_range(first, last):
     (c0, r0), (c1, r1) = [re.fullmatch(r"([A-Z]+)(\d+)", x).groups() for x in (first, last)]
     if r0 != r1 or len(c0) != 1 or len(c1) != 1:
-        raise ValueError("an array over more than one row: %s:%s" % (first, last))
+        raise ValueError("a range over more than one row: %s:%s" % (first, last))
     return ["%s%s" % (chr(c), r0) for c in range(ord(c0), ord(c1) + 1)]
+
+
+def cached_value(cell):
+    """A cell's stored value: a number as its text, a text quoted."""
+    if cell.get("t") == "inlineStr":
+        return '"%s"' % "".join(cell.itertext())
+    value = cell.find(MAIN + "v").text
+    return '"%s"' % value if cell.get("t") == "str" else value
 
 
 def workbook_formulas(path):
     """For each formula cell: sheet, the cells its result fills, the call it
-    makes with the argument cells' values written in, and the cached values."""
+    makes with the argument cells' values written in (a range of cells as an
+    array constant), the cached values and the cell's type. Formulas that
+    call no add-in function (taking numbers out of a text result) come with
+    the call None and, as the last item, their value."""
     found = []
     for name, cells in workbook_sheets(path):
+        def value_of(ref):
+            text = cached_value(cells[ref])
+            return text[1:-1] if text.startswith('"') else float(text)
         for ref, cell in cells.items():
             f = cell.find(MAIN + "f")
             if f is None:
+                continue
+            filled = cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
+            cached = [cells[r].find(MAIN + "v").text if r in cells else None for r in filled]
+            if "_xll." not in f.text:
+                found.append((name, filled, None, cached, cell.get("t"), sheet_formulas.evaluate(f.text, value_of)))
                 continue
             call = f.text
             if call.startswith("TRANSPOSE(") and call.endswith(")"):
                 call = call[len("TRANSPOSE("):-1]
             call = re.sub(r"^_xll\.", "", call)
-            call = re.sub(r"\b([A-Z]+\d+)\b", lambda m: cells[m.group(1)].find(MAIN + "v").text, call)
-            filled = cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
-            cached = [cells[r].find(MAIN + "v").text if r in cells else None for r in filled]
-            found.append((name, filled, call, cached, cell.get("t")))
+            call = re.sub(r"\b([A-Z]+\d+):([A-Z]+\d+)\b", lambda m: "{%s}" % ",".join(
+                cached_value(cells[r]) for r in cell_range(m.group(1), m.group(2))), call)
+            call = re.sub(r"\b([A-Z]+\d+)\b", lambda m: cached_value(cells[m.group(1)]), call)
+            found.append((name, filled, call, cached, cell.get("t"), None))
     return found
+
+
+def add_in_results(voltaryx, formulas, raw):
+    """What each formula gives: the add-in's display (or exact double) for
+    its calls, the workbook's own formulas evaluated here."""
+    calls = [f[2] for f in formulas if f[2] is not None]
+    results = iter(addin.evaluate(voltaryx, calls, raw=raw))
+    return [next(results) if f[2] is not None else
+            (repr(f[5]) if raw else "%.15g" % f[5]) if isinstance(f[5], float) else f[5] for f in formulas]
 
 
 def check_workbook(voltaryx, path):
     """The cached values, bit for bit, and each cell's type."""
-    cases, problems = [], []
+    problems = []
     formulas = workbook_formulas(path)
     if not formulas:
         return ["no formula in the workbook"]
-    results = addin.evaluate(voltaryx, [call for _, _, call, _, _ in formulas], raw=True)
-    for (sheet, filled, call, cached, kind), result in zip(formulas, results):
+    results = add_in_results(voltaryx, formulas, raw=True)
+    for (sheet, filled, call, cached, kind, _), result in zip(formulas, results):
         expected = addin.array_elements(result) or [result]
         if cached != expected:
             problems.append("%s!%s: %s caches %s, the add-in gives %s" % (sheet, filled[0], call, cached, expected))
@@ -192,7 +253,7 @@ def check_workbook(voltaryx, path):
                 wanted = "str"
         if kind != wanted:
             problems.append("%s!%s: a result of type %r stored as %r" % (sheet, filled[0], wanted, kind))
-    return problems + cases
+    return problems
 
 
 def check_libreoffice(voltaryx, path):
@@ -217,8 +278,8 @@ def check_libreoffice(voltaryx, path):
             with open(csv_path, encoding="utf-8", newline="") as table:
                 sheets[name] = list(csv.reader(table))
     formulas = workbook_formulas(path)
-    results = addin.evaluate(voltaryx, [call for _, _, call, _, _ in formulas])
-    for (sheet, filled, call, _, kind), result in zip(formulas, results):
+    results = add_in_results(voltaryx, formulas, raw=False)
+    for (sheet, filled, call, _, kind, _), result in zip(formulas, results):
         calculated_by_calc = kind is not None or len(filled) > 1
         for ref, expected in zip(filled, addin.array_elements(result) or [result]):
             column, row = re.fullmatch(r"([A-Z]+)(\d+)", ref).groups()

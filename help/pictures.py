@@ -184,18 +184,19 @@ def delta_star(path):
     p.save(path)
 
 
-def rectifier_ripple(path, results):
-    """Full-wave rectified mains (dotted) and the capacitor voltage, which
-    falls from the crest under a constant-power load until the next
-    half-wave climbs back to it, for GetVminIc(220, 50, 10, 4.7, 1)."""
-    text = results["GetVminIc(220, 50, 10, 4.7, 1)"]
-    vmin = float(text.split("Vmin=")[1].split("V")[0])
-    vin, f, power, c = 220.0, 50.0, 10.0, 4.7e-6
+def rectifier_ripple(path, vmin, microfarads, vmin_label, caption):
+    """Full-wave rectified 220 V, 50 Hz mains (dotted) and the capacitor
+    voltage, which falls from the crest under a constant 10 W load until the
+    next half-wave climbs back to it: for GetVminIc the ripple minimum that
+    a given capacitor leaves, for GetCin the capacitor that a given minimum
+    needs."""
+    vin, f, power, c = 220.0, 50.0, 10.0, microfarads * 1e-6
     vpk = vin * 1.414 - 1.4
     half = 1 / f / 2
     p = Picture(560, 320)
     p.frame((60, 40, 530, 280), (0, 2.2 * half * 1000), (0, vpk * 1.15))
-    p.text((280, 12), "全波整流后的电容电压（220 V，50 Hz，10 W，4.7 μF）", size=15, anchor="mt", plot=False)
+    p.text((280, 12), "全波整流后的电容电压（220 V，50 Hz，10 W，%s μF）" % ("%.4g" % microfarads), size=15,
+           anchor="mt", plot=False)
     mains = lambda t: vpk * abs(math.sin(2 * math.pi * f * t))
     samples = [i * 2.2 * half / 600 for i in range(601)]
     previous = None
@@ -222,8 +223,7 @@ def rectifier_ripple(path, results):
         t += step
     p.line(curve, color=CURVE, width=2)
     p.dashed((0, vmin), (2.2 * half * 1000, vmin))
-    p.text((2.2 * half * 1000, vmin), "Vmin = %sV" % text.split("Vmin=")[1].split("V")[0], size=13,
-           color=ACCENT, anchor="rt")
+    p.text((2.2 * half * 1000, vmin), "Vmin = %s V" % vmin_label, size=13, color=ACCENT, anchor="rt")
     p.dashed((0, vpk), (2.2 * half * 1000, vpk), color=GRID)
     p.text((0, vpk), "Vpk ", size=13, anchor="rm")
     p.text((0, vmin), "Vmin ", size=13, anchor="rm", color=ACCENT)
@@ -233,7 +233,7 @@ def rectifier_ripple(path, results):
         p.line([(ms, 0), (ms, vpk * 0.02)])
         p.text((ms, 0), str(ms), size=12, anchor="mt")
     p.text((half * 1000 * 1.35, vpk * 0.35), "虚线：整流电压   实线：电容电压", size=12, anchor="mm")
-    p.text((280, 318), text, size=13, anchor="mb", plot=False, color=CURVE)
+    p.text((280, 318), caption, size=13, anchor="mb", plot=False, color=CURVE)
     p.save(path)
 
 
@@ -344,14 +344,19 @@ def geometry(path):
 FORMULAS = [
     "IrmsTrapeziaWave(3, 1, 0.5)", "IrmsTriangulaWaveDCM(2, 0.5)", "IrmsTriangulaWaveCCM(3, 1)",
     "IrmsRectangularWave(2, 0.25)", "GetVminIc(220, 50, 10, 4.7, 1)", "RCCT(100, 10, 5, 4)",
-    "RCDT(1, 1000, 5, 1)",
+    "RCDT(1, 1000, 5, 1)", "GetCin(220, 50, 10, 250, 1)",
 ]
 
 
 def draw_all(directory, results):
     waveforms(directory, results)
     delta_star(directory + "/delta_star.png")
-    rectifier_ripple(directory + "/rectifier_ripple.png", results)
+    ripple = results["GetVminIc(220, 50, 10, 4.7, 1)"]
+    vmin = ripple.split("Vmin=")[1].split("V")[0]
+    rectifier_ripple(directory + "/rectifier_ripple.png", float(vmin), 4.7, vmin, ripple)
+    capacitance = results["GetCin(220, 50, 10, 250, 1)"]
+    rectifier_ripple(directory + "/rectifier_capacitor.png", 250.0, float(capacitance), "250",
+                     "GetCin(220, 50, 10, 250, 1) = %.4g μF" % float(capacitance))
     rc_curves(directory, results)
     trace_section(directory + "/trace_section.png")
     thermal_chain(directory + "/thermal_chain.png")

@@ -24,9 +24,11 @@ def examples(directory):
 
 
 def function_text(directory, name):
-    """The sections of one function's text: purpose, formula, arguments,
-    result, errors, picture, keywords (index entries besides the name);
-    each a list of its non-empty lines."""
+    """The sections of one function's text: purpose, formula, arguments
+    (name, unit, allowed range, meaning), result, errors, picture,
+    textbook (where the stated formula differs from the textbook one),
+    keywords (index entries besides the name); each a list of its non-empty
+    lines."""
     sections, current = {}, None
     with open(os.path.join(directory, "functions", name + ".txt"), encoding="utf-8") as text:
         for line in text:
@@ -44,6 +46,44 @@ def function_text(directory, name):
     sections["keywords"] = [w for line in sections.get("keywords", []) for w in line.split("、")]
     sections["picture"] = [[cell.strip() for cell in line.split("|")] for line in sections.get("picture", [])]
     return sections
+
+
+RESULT = "结果"
+UNITS_NOTE = ("注意频率的单位：GetCin、GetVminIc、CapStepdown、IavStepdown用Hz，CR、LR、SkinDepth、RacSine、"
+              "RacSquare、LClpft用kHz；RCDT、RCCT的电阻用kΩ、电容用μF。")
+
+
+def related(directory, groups):
+    """For each function, the functions its page points on to: those of
+    related.tsv (inverses first), then the others of its topic group."""
+    names = [n for g in groups for n in g["functions"]]
+    table = {name: others.split(",") for name, others in rows(os.path.join(directory, "related.tsv"))}
+    unknown = set(table) | {n for others in table.values() for n in others}
+    if unknown - set(names):
+        raise ValueError("related.tsv names unknown functions: %s" % sorted(unknown - set(names)))
+    result = {}
+    for group in groups:
+        for name in group["functions"]:
+            others = table.get(name, []) + [n for n in group["functions"] if n != name]
+            result[name] = [n for i, n in enumerate(others) if n not in others[:i]]
+    return result
+
+
+def units(groups, texts):
+    """The unit of every argument and result, function by function:
+    (function, argument or "结果", unit, allowed range, meaning); a unit
+    written "同X" is X's."""
+    table = []
+    for group in groups:
+        for name in group["functions"]:
+            previous = ""
+            for argument, unit, allowed, meaning in texts[name]["arguments"]:
+                previous = previous if unit.startswith("同") else unit
+                table.append((name, argument, previous, allowed, meaning))
+            result = " ".join(texts[name]["result"])
+            unit = result.rstrip("。").partition("，")[2].split("（")[0] if "，" in result else ""
+            table.append((name, RESULT, unit if len(unit) <= 8 else "", "", result))
+    return table
 
 
 def load(directory):

@@ -5,10 +5,11 @@
 # its sanitizer and libFuzzer runtimes for the clang sanitizer builds; and for
 # the files that ship beside the add-in, Free Pascal with its chm units (the
 # help file's writer), Pillow and a Chinese font (the help pictures), chmlib
-# for Python, LibreOffice Calc and a virtual display (their checks); for the
-# web add-in, clang's WebAssembly C and C++ libraries, Chromium and WebKit's
-# JavaScriptCore shell (its engines), openssl (the local server's
-# certificate), and Node with npm where the machine has no node of its own.
+# for Python, LibreOffice Calc, poppler's PDF tools and a virtual display
+# (their checks); for the web add-in, clang's WebAssembly C and C++
+# libraries, Chromium and WebKit's JavaScriptCore shell (its engines),
+# openssl (the local server's certificate), and Node with npm where the
+# machine has no node of its own.
 #
 # Does nothing when everything is installed already; otherwise runs apt-get
 # as root, or through sudo.
@@ -41,6 +42,7 @@ if [ "${1:-all}" != native ]; then
     fonts-wqy-zenhei
     python3-chm
     libreoffice-calc-nogui
+    poppler-utils
     xvfb
     xauth
     lld

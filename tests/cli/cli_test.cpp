@@ -17,6 +17,7 @@
 
 #include "process.h"
 #include "reference_formulas.h"
+#include "version.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST(CommandLine, HelpShowsWhatTheFunctionWizardShows) {
 
 TEST(CommandLine, VersionAndUsage) {
     ExpectRuns({
-        {{"--version"}, "", "1.0.0.160\n", "", 0},
+        {{"--version"}, "", VOLTARYX_VERSION "\n", "", 0},
         {{"--bogus"}, "", "", "voltaryx: unknown option '--bogus'\nTry 'voltaryx --usage'.\n", 2},
         {{"-x"}, "", "", "voltaryx: unknown option '-x'\nTry 'voltaryx --usage'.\n", 2},
         {{}, "", "", "voltaryx: no formula given\nTry 'voltaryx --usage'.\n", 2},

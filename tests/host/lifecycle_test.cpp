@@ -9,6 +9,7 @@
 
 #include "addin/catalogue.h"
 #include "module_fixture.h"
+#include "version.h"
 
 namespace host_tests {
 namespace {
@@ -267,8 +268,8 @@ TEST_F(LoadedModule, AddingGreetsAndRemovingThanks) {
 }
 
 TEST_F(OpenModule, VersionCommandAnswersTheVersionText) {
-    EXPECT_EQ(host.RunCommand(u"GetVER"), Value::Text(u"1.0.0.160"));
-    EXPECT_EQ(host.RunCommand(u"getver"), Value::Text(u"1.0.0.160"));
+    EXPECT_EQ(host.RunCommand(u"GetVER"), Value::Text(u"" VOLTARYX_VERSION));
+    EXPECT_EQ(host.RunCommand(u"getver"), Value::Text(u"" VOLTARYX_VERSION));
 }
 
 }  // namespace

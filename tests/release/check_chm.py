@@ -104,8 +104,12 @@ def sitemap(help_file, data, what):
     parser = Sitemap()
     parser.feed(page_text(data, what))
     for name, local in parser.entries:
-        if local and help_file.read("/" + local) is None:
+        page, _, anchor = local.partition("#")
+        data = help_file.read("/" + page) if page else None
+        if local and data is None:
             problem(f"{what}: {name} points at {local}, which is not in the file")
+        elif anchor and f'id="{anchor}"'.encode() not in data:
+            problem(f"{what}: {name} points at {local}, whose page has no such anchor")
     return parser.entries
 
 
@@ -145,7 +149,10 @@ def main():
     help_file.file.title.decode("gbk")
 
     functions = {name for names in catalogue.values() for name in names}
-    page_of = {name: mapping.get(topic) for topic, names in catalogue.items() for name in names}
+    # A function that shares its topic's page with others is listed at its
+    # own anchor there.
+    page_of = {name: mapping.get(topic, "") + ("#" + name if len(names) > 1 else "")
+               for topic, names in catalogue.items() for name in names}
     for what, data in (("table of contents", help_file.file.GetTopicsTree()),
                        ("index", help_file.file.GetIndex())):
         entries = sitemap(help_file, data, what)

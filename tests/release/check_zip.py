@@ -13,7 +13,7 @@ from pathlib import Path
 from report import finish
 
 UTF8_NAME = 0x800
-FILE_NAME = re.compile(r"[\w.-]+\.(?:xll|chm|xlam|xlsx|exe|txt)\b")
+FILE_NAME = re.compile(r"[\w.-]+\.(?:xml|xll|chm|xlam|xlsx|exe|txt)\b")
 
 
 def main():
