@@ -9,6 +9,7 @@
 #   tsan     the tests the ThreadSanitizer build runs
 #   fuzz     the fuzz targets' bounded run (clang-asan build)
 #   build    builds a scratch copy of the tree (adding a function)
+#   targets  compares every built target's results (test preset targets)
 #   web      the web add-in over the WebAssembly build
 #
 # voltaryx_label_tests(default) gives every test of the calling directory

@@ -13,6 +13,7 @@ registers. Prints one line for every place a function is missing from and
 exits 1 when there is any; prints nothing and exits 0 when every function
 has every place.
 """
+import importlib.util
 import os
 import re
 import subprocess
@@ -49,7 +50,10 @@ def places(root):
             name = line.split("\t", 1)[0]
             examples[name] = examples.get(name, 0) + 1
     reference = read(root, "tests/reference_formulas.h")
-    compared = read(root, "scripts/random-formulas.sh")
+    spec = importlib.util.spec_from_file_location("random_formulas", os.path.join(root, "scripts/random_formulas.py"))
+    random_formulas = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(random_formulas)
+    compared = {random_formulas.function_of(entry) for entry in random_formulas.RANGES}
     formula_tests = [os.path.join("tests/unit", f) for f in os.listdir(os.path.join(root, "tests/unit"))
                      if f.startswith("functions_") and f.endswith("_test.cpp")]
     formula_tests += [os.path.join("tests/host", f) for f in os.listdir(os.path.join(root, "tests/host"))
@@ -66,8 +70,8 @@ def places(root):
         ("help/examples.tsv: two or more worked examples", lambda n: examples.get(n, 0) >= 2),
         ("tests/reference_formulas.h: a reference call with its exact result",
          lambda n: re.search(r'\{"%s\(' % re.escape(n), reference) is not None),
-        ("scripts/random-formulas.sh: the argument ranges its targets are compared on",
-         lambda n: 'ranges["%s"]' % n in compared),
+        ("scripts/random_formulas.py: the argument ranges its targets are compared on",
+         lambda n: n in compared),
         ("tests/unit/functions_*_test.cpp or tests/host/: a test of its formula", lambda n: named(unit_tests, n)),
     ]
 

@@ -61,7 +61,7 @@ step "configure clang-tsan" cmake --preset clang-tsan &&
 # The same formulas must give the same doubles on every target; the release
 # zip holds files of all three.
 if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}" ]]; then
-    step "compare targets" bash scripts/compare-targets.sh 500
+    step "compare targets" ctest --preset targets
     step "package" bash scripts/package.sh
 fi
 # The web add-in's site and zip, from the native and the wasm builds.

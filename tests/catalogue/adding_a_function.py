@@ -26,7 +26,7 @@ EXPECTED_MISSING = [
     "ScratchTwice: help/groups.tsv: the topic group it belongs to",
     "ScratchTwice: help/examples.tsv: two or more worked examples",
     "ScratchTwice: tests/reference_formulas.h: a reference call with its exact result",
-    "ScratchTwice: scripts/random-formulas.sh: the argument ranges its targets are compared on",
+    "ScratchTwice: scripts/random_formulas.py: the argument ranges its targets are compared on",
     "ScratchTwice: tests/unit/functions_*_test.cpp or tests/host/: a test of its formula",
 ]
 
