@@ -83,8 +83,10 @@ TEST(CommandLine, FormulasPrintTheirValuesAsCellsShowThem) {
         {{"RCDT(10,100,12,12)"}, "", "0\n", "", 0},
         {{"--raw", "RCDT(10,100,12,12)"}, "", "-0\n", "", 0},
         {{"RCCT(10,100,12,12)"}, "", "#NUM!\n", "", 0},
-        {{"--raw", "RCCT(10,100,12,12)"}, "", "inf\n", "", 0},
-        {{"--raw", "RCCT(10,100,12,13)"}, "", "nan\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,12)"}, "", "#NUM!\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,13)"}, "", "#NUM!\n", "", 0},
+        {{"CR(CR(1e-300,1e-300),1)"}, "", "#NUM!\n", "", 0},
+        {{"ResistorParallel(1,CR(1e-300,1e-300))"}, "", "#NUM!\n", "", 0},
         // Arguments as Excel passes them.
         {{"CR(#N/A,1)"}, "", "#N/A\n", "", 0},
         {{"CR(1,#div/0!)"}, "", "#DIV/0!\n", "", 0},
@@ -153,7 +155,7 @@ TEST(CommandLine, BatchModeAnswersEveryLineInOrder) {
         // byte-order mark at the start.
         {{"--raw", "-"},
          "\xEF\xBB\xBF" "CR(1,1)\r\nRCCT(10,100,12,12)\r\nRCDT(10,100,12,6)",
-         "159.15494309189498\ninf\n0.6931471805599453\n",
+         "159.15494309189498\n#NUM!\n0.6931471805599453\n",
          "",
          0},
         {{"-"}, "", "", "", 0},
