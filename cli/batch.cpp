@@ -10,6 +10,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,10 +40,24 @@ constexpr size_t kRunBytes = 4096;
 // calling thread.
 class Helpers {
 public:
-    explicit Helpers(size_t count) {
+    // Starts up to `count` helpers; when the system refuses a thread (a
+    // 32-bit process out of address space, a limit on threads), the batch
+    // goes on with those it could start, and gives the same answers.
+    Helpers(size_t count, BatchSettings::ThreadStarter start) {
         threads_.reserve(count);
-        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this, i] { Serve(i + 1); });
+        for (size_t i = 0; i < count; ++i) {
+            try {
+                std::function<void()> serve = [this, i] { Serve(i + 1); };
+                threads_.push_back(start != nullptr ? start(std::move(serve)) : std::thread(std::move(serve)));
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
     }
+    // Whether any helper could be started.
+    bool Any() const { return !threads_.empty(); }
     ~Helpers() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -359,11 +374,14 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     // The helpers start with the first chunk worth sharing: a pipe that
     // answers line by line needs none.
     std::unique_ptr<Helpers> helpers;
+    bool triedHelpers = false;
     int status = 0;
     size_t number = 1;  // of the next line to answer
 
     const auto write = [&](Chunk& chunk) {
-        if (!WriteChunk(settings, chunk, workers[0], number, out, err)) status = 1;
+        // Once the output has failed (a full disk, a closed pipe) nothing
+        // more is written; the batch stops after the chunk at hand.
+        if (out && !WriteChunk(settings, chunk, workers[0], number, out, err)) status = 1;
         chunk.text.clear();
     };
     // While the helpers evaluate one chunk, the calling thread writes the
@@ -377,8 +395,10 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         Chunk& chunk = chunks[current];
         Chunk& next = chunks[(current + 1) % 3];
         next.text.clear();
-        if (helpers == nullptr && jobs > 1 && chunk.text.size() >= kBytesWorthSharing) {
-            helpers = std::make_unique<Helpers>(jobs - 1);
+        if (!triedHelpers && jobs > 1 && chunk.text.size() >= kBytesWorthSharing) {
+            triedHelpers = true;
+            helpers = std::make_unique<Helpers>(jobs - 1, settings.startThread);
+            if (!helpers->Any()) helpers.reset();
         }
         EvaluateChunk(host, settings, helpers.get(), workers, chunk, [&] {
             if (answered != nullptr) write(*std::exchange(answered, nullptr));
@@ -388,6 +408,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         if (answered != nullptr) write(*answered);
         answered = &chunk;
         current = (current + 1) % 3;
+        if (!out) break;
         if (chunks[current].text.empty()) {
             // All that was read is answered: before reading on, which could
             // wait, the answers go out.
@@ -396,11 +417,17 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
                 err.flush();
                 out.flush();
             }
+            if (!out) break;
             reader.Read(chunks[current].text, limit, true);
         }
     }
     err.flush();
     out.flush();
+    if (reader.Failed()) {
+        err << "voltaryx: cannot read the formulas from the standard input\n";
+        err.flush();
+        return kInputFailed;
+    }
     return status;
 }
 

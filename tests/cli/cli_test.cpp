@@ -416,7 +416,7 @@ TEST(CommandLine, SheetsLetFormulasReferToCells) {
         {{"--sheet", csv, "CR(A3, 1)"}, "", "#VALUE!\n", "", 0},
         {{"ResistorParallel(A1:A4)"}, "", "\n",
          "voltaryx: formula, position 18: the cell reference A1 needs a sheet (--sheet FILE.csv)\n", 1},
-        {{"--sheet", csv + ".missing", "A1"}, "", "", "voltaryx: cannot read the sheet " + csv + ".missing\n", 2},
+        {{"--sheet", csv + ".missing", "A1"}, "", "", "voltaryx: cannot read the sheet " + csv + ".missing: cannot open it\n", 2},
         {{"--sheet"}, "", "", "voltaryx: --sheet needs the path of a CSV file\nTry 'voltaryx --usage'.\n", 2},
     });
     const SheetFile broken("1\n\"2\n");
