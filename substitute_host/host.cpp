@@ -345,10 +345,9 @@ Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
     if (Sheet::Reader(sheet).AnyUncalculatedIn(a)) sheet.CalculateAll();
     const Sheet::Reader reader(sheet);
     if (cells == 1) return reader.At(a.firstRow, a.firstColumn);
-    // The array is held as values: as large as the budget allows.
-    if (cells > accounts.Headroom() / sizeof(Value)) {
-        return Value::Error(xlerrValue);
-    }
+    // The array is held as values, whose size differs between targets: the
+    // limit is a number of cells, so that every target answers alike.
+    if (cells > kMaxHeldCells) return Value::Error(xlerrValue);
     const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
     std::vector<Value> elements(static_cast<size_t>(cells));
     reader.ForEachIn(a, [&](int32_t row, int32_t column, const ScalarView& cell) {
