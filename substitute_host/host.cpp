@@ -420,7 +420,11 @@ void Host::CloseWorkbookByName(const std::u16string& name) {
     }
 }
 
-Accounts Host::GetAccounts() const { return impl_->accounts.Snapshot(); }
+Accounts Host::GetAccounts() const {
+    Accounts accounts = impl_->accounts.Snapshot();
+    accounts.registrationTables = static_cast<long>(impl_->registry.TablesKept());
+    return accounts;
+}
 
 void Host::SetMemoryBudget(size_t bytes) { impl_->accounts.SetBudget(bytes); }
 

@@ -74,6 +74,7 @@ struct Accounts {
     long refusedAllocations = 0;         // host memory the budget or the allocator refused
     long resultsReleased = 0;            // records handed to xlAutoFree12
     long recalculations = 0;             // calls repeated after calculating cells
+    long registrationTables = 0;         // tables of registrations kept, one for each change
 };
 
 // Host memory the host hands out to one thread at most at once unless told
