@@ -17,10 +17,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # name (and after a space a label of its own), then each argument: LO:HI a
-# uniform double, s a selector (0 or 1), zLO:HI zero or a uniform double,
-# iLO:HI an integer, eLO:HI ten to a uniform power.
+# uniform double, s a selector (0 or 1), h a selector that is no whole
+# number or is coerced to one (halves and their neighbours, negative and
+# huge ones, texts, booleans), zLO:HI zero or a uniform double, iLO:HI an
+# integer, eLO:HI ten to a uniform power.
 awk -v count="$count" 'BEGIN {
     srand(20240601)
+    n_h = split("0.5 0.49999999999999994 0.5000000000000001 -0.49999999999999994 -0.5 1.5 1.4999999999999998 " \
+        "2.5 2.4999999999999996 65535.5 65535.49999999999 65536 4503599627370495.5 1e300 -1e300 -1 0.3 0.7 " \
+        "\"0.5\" \"0.49999999999999994\" \"-0.5\" \"1.5\" TRUE FALSE \"1e300\"", selectors, " ")
     ranges["Apermm2ToCmils"] = "0.1:20"
     ranges["CmilsToApermm2"] = "100:2000"
     ranges["GetCin"] = "85:265 47:63 1:200 50:300 s"
@@ -60,6 +65,13 @@ awk -v count="$count" 'BEGIN {
     # a million radians, reduced through the bits of 2/pi.
     ranges["STB large"] = "0.1:100 0.1:100 e7:300"
     ranges["SQ large"] = "0.1:100 0.1:100 e7:300"
+    # Selectors that are no whole numbers, each converted as Excel rounds.
+    ranges["GetCin selectors"] = "85:265 47:63 1:200 50:300 h"
+    ranges["GetVminIc selectors"] = "85:265 47:63 1:200 1:470 h"
+    ranges["RacSine selectors"] = "0.001:1 0.1:2 50:1e6 20:150 h"
+    ranges["WindingTemprise selectors"] = "1:10 10:15 h 20:30 30:100"
+    ranges["IavStepdown selectors"] = "100:265 i50:60 h 10:1000 0.1:5"
+    ranges["IConstaint selectors"] = "0.1:10 5:50 0.5:3 h"
     ranges["DofC"] = "0.01:1000"
     ranges["ResistorParallel"] = "1:1000 1:1000 1:1000 1:1000"
     for (name in ranges) {
@@ -70,6 +82,7 @@ awk -v count="$count" 'BEGIN {
             for (a = 1; a <= n; ++a) {
                 arg = args[a]
                 if (arg == "s") { value = int(rand() * 2) }
+                else if (arg == "h") { value = selectors[1 + int(rand() * n_h)] }
                 else {
                     kind = substr(arg, 1, 1)
                     if (kind == "z" || kind == "i" || kind == "e") arg = substr(arg, 2)
