@@ -1,3 +1,36 @@
+// Batch mode: how it keeps many cores busy and still answers every line
+// exactly as one thread would, in order.
+//
+// - Three chunks rotate. A chunk is whole lines read in blocks straight
+//   into its text (BatchReader). While the helpers evaluate one chunk, the
+//   calling thread writes the answers of the chunk before and reads the
+//   next from what input is at hand: reading, evaluating and writing
+//   overlap, and no text is copied between them. The first chunks are small
+//   and each one doubles, so that evaluating starts at once; a chunk of
+//   less than 4096 bytes is evaluated on the calling thread alone, so that
+//   a program answered line by line through a pipe needs no helpers.
+// - A chunk is cut into runs of 4096 bytes; a run is the lines that start
+//   in its bytes, and each thread takes the next run. A thread finds its
+//   run's lines itself, so the calling thread does no work per line, and it
+//   reads text and writes output of its own, on cache lines no other thread
+//   writes; a slow line holds up only its own run.
+// - A run's output is one text of display texts. Notes are kept only for
+//   lines whose text is not in it (not a formula, out of memory, waiting),
+//   so an ordinary line costs one append.
+// - A formula that calls a function not registered thread-safe waits for
+//   the calling thread, as Excel's multi-threaded recalculation runs such
+//   functions on its main thread. The calling thread evaluates the waiting
+//   lines after the helpers are done, in order, into the chunk's `waited`
+//   buffer; a line's note says where its text lies there. A waiting plain
+//   call keeps its function and numbers, so it is not read twice.
+// - A helper that runs out of memory stops its run where it was (`resume`)
+//   and the calling thread evaluates the rest; a line fails for want of
+//   memory only when the calling thread has none either. The host's memory
+//   budget holds for each thread apart, so what a formula gets does not
+//   depend on the other threads.
+// - Output that cannot be written (a full disk, a closed pipe) stops the
+//   batch within the chunk at hand; input that cannot be read ends it with
+//   a message.
 #include "batch.h"
 
 #include <algorithm>
@@ -40,32 +73,21 @@ constexpr size_t kRunBytes = 4096;
 // calling thread.
 class Helpers {
 public:
-    // Starts up to `count` helpers; when the system refuses a thread (a
-    // 32-bit process out of address space, a limit on threads), the batch
-    // goes on with those it could start, and gives the same answers.
+    // Starts up to `count` helpers. When the system refuses a thread (a
+    // 32-bit process out of address space for stacks, a limit on threads),
+    // what it could give leaves too little for the formulas themselves: the
+    // batch goes on with half as many helpers as could be started, and
+    // gives the same answers.
     Helpers(size_t count, BatchSettings::ThreadStarter start) {
-        threads_.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            try {
-                std::function<void()> serve = [this, i] { Serve(i + 1); };
-                threads_.push_back(start != nullptr ? start(std::move(serve)) : std::thread(std::move(serve)));
-            } catch (const std::system_error&) {
-                break;
-            } catch (const std::bad_alloc&) {
-                break;
-            }
-        }
+        const size_t started = Start(count, start);
+        if (started == count) return;
+        Stop();
+        quit_ = false;
+        Start(started / 2, start);
     }
+    ~Helpers() { Stop(); }
     // Whether any helper could be started.
     bool Any() const { return !threads_.empty(); }
-    ~Helpers() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        start_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
 
     // Runs `work` on every helper as work(1), work(2) and so on, then
     // `meanwhile` and work(0) on the calling thread; returns when all have
@@ -85,6 +107,32 @@ public:
     }
 
 private:
+    // Starts helpers until there are `count` or the system refuses one;
+    // answers how many run.
+    size_t Start(size_t count, BatchSettings::ThreadStarter start) {
+        threads_.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            try {
+                std::function<void()> serve = [this, i] { Serve(i + 1); };
+                threads_.push_back(start != nullptr ? start(std::move(serve)) : std::thread(std::move(serve)));
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
+        return threads_.size();
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
     void Serve(size_t index) {
         size_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);

@@ -169,8 +169,9 @@ TEST(Failures, JobsBeyondTheThreadsThatCanBeMadeGiveTheSameAnswers) {
     const std::string input = Lines("CR(1,1)", 3000) + "CR(1,\n" + Lines("LR(47,100)", 3000);
     const ProcessResult one = Voltaryx({"--jobs", "1", "-"}, input);
     const ProcessResult most = Voltaryx({"--jobs", "1024", "-"}, input);
-    EXPECT_EQ(most.out, one.out);
-    EXPECT_EQ(most.err, one.err);
+    // Compared whole, not printed: thousands of lines.
+    EXPECT_TRUE(most.out == one.out) << most.out.size() << " bytes against " << one.out.size();
+    EXPECT_TRUE(most.err == one.err) << most.err.substr(0, 200);
     EXPECT_EQ(most.exitCode, 1);
     EXPECT_EQ(one.exitCode, 1);
 }
