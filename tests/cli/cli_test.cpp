@@ -429,12 +429,24 @@ TEST(CommandLine, SheetsLetFormulasReferToCells) {
 // References far larger than the host can hold: each such formula answers
 // #VALUE!, as Excel answers a coercion it cannot do, and the next line is
 // answered as usual, on every target (the 32-bit one included).
+// Each thread has the whole host memory budget: three full columns (100 MB
+// of coerced records) on several threads at once give what one thread
+// gives, each line in a run of its own.
+TEST(CommandLine, BatchJobsGiveWhatOneJobGivesOverLargeReferences) {
+    const SheetFile one("1\n");
+    const std::string line = "ResistorParallel(A1:C1048576)";
+    const std::string input = Repeated(line + std::string(4095 - line.size(), ' ') + "\n", 9);
+    for (const char* jobs : {"1", "3"}) {
+        ExpectRuns({{{"--sheet", one.Path(), "--jobs", jobs, "-"}, input, Repeated("1\n", 9), "", 0}});
+    }
+}
+
 TEST(CommandLine, ReferencesTooLargeToHoldFailOnlyTheirFormula) {
     const SheetFile one("1\n");
     ExpectRuns({
         {{"--sheet", one.Path(), "-"},
-         "ResistorParallel(A1:J1000000)\nA1:J1000000\nCR(1,1)\nResistorParallel(A1:XFD1048576)\nA1\n",
-         "#VALUE!\n#VALUE!\n159.154943091895\n#VALUE!\n1\n", "", 0},
+         "ResistorParallel(A1:J1000000)\nA1:J1000000\nCR(1,1)\nResistorParallel(A1:XFD1048576)\nA1\nA1:C1000000\n",
+         "#VALUE!\n#VALUE!\n159.154943091895\n#VALUE!\n1\n#VALUE!\n", "", 0},
     });
 }
 
