@@ -51,7 +51,8 @@ bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& er
     };
     // Excel's "Unicode Text" and other UTF-16 files open with their
     // byte-order mark: read as UTF-8 they would be texts full of NULs.
-    if (utf8.rfind("\xFF\xFE", 0) == 0 || utf8.rfind("\xFE\xFF", 0) == 0) {
+    const std::string_view opening = utf8.substr(i, 2);
+    if (opening == "\xFF\xFE" || opening == "\xFE\xFF") {
         return fail("the file is UTF-16 text; save it as CSV UTF-8");
     }
     std::string field;
