@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -74,16 +75,17 @@ constexpr size_t kRunBytes = 4096;
 class Helpers {
 public:
     // Starts up to `count` helpers. When the system refuses a thread (a
-    // 32-bit process out of address space for stacks, a limit on threads),
-    // what it could give leaves too little for the formulas themselves: the
-    // batch goes on with half as many helpers as could be started, and
-    // gives the same answers.
+    // process out of address space for stacks, a limit on threads), what
+    // it could give leaves too little memory for the formulas themselves:
+    // the batch goes on with half as many helpers as could be started, at
+    // most one for each further core, and gives the same answers.
     Helpers(size_t count, BatchSettings::ThreadStarter start) {
         const size_t started = Start(count, start);
         if (started == count) return;
         Stop();
         quit_ = false;
-        Start(started / 2, start);
+        const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+        Start(std::min<size_t>(started / 2, cores - 1), start);
     }
     ~Helpers() { Stop(); }
     // Whether any helper could be started.
@@ -100,11 +102,20 @@ public:
             ++round_;
         }
         start_.notify_all();
-        meanwhile();
-        work(0);
+        // What the calling thread throws (no memory left to read into) goes
+        // on only once the helpers are done with `work`.
+        std::exception_ptr failure;
+        try {
+            meanwhile();
+            work(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
+        if (failure) std::rethrow_exception(failure);
     }
+    size_t Count() const { return threads_.size(); }
 
 private:
     // Starts helpers until there are `count` or the system refuses one;
@@ -413,7 +424,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) return 0;
     const unsigned jobs = std::max(1u, settings.jobs);
-    const size_t chunkBytes = kBytesPerJob * jobs;
+    // Read ahead for the threads that run: fewer than asked when the
+    // system refused some.
+    size_t chunkBytes = kBytesPerJob * jobs;
     size_t limit = std::min(chunkBytes, kFirstChunkBytes);
     BatchReader reader(*buffer);
     // One worker for each thread, made before the helpers and so destroyed
@@ -446,6 +459,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         if (!triedHelpers && jobs > 1 && chunk.text.size() >= kBytesWorthSharing) {
             triedHelpers = true;
             helpers = std::make_unique<Helpers>(jobs - 1, settings.startThread);
+            chunkBytes = kBytesPerJob * (helpers->Count() + 1);
             if (!helpers->Any()) helpers.reset();
         }
         EvaluateChunk(host, settings, helpers.get(), workers, chunk, [&] {

@@ -122,6 +122,38 @@ TEST_F(OpenModule, InputThatFailsToReadEndsTheBatchWithAMessage) {
     }
 }
 
+// Input whose first read gives `good` and whose next read finds no memory.
+class InputOutOfMemory : public std::streambuf {
+public:
+    explicit InputOutOfMemory(std::string good) : good_(std::move(good)) {}
+
+protected:
+    int_type underflow() override {
+        if (given_) throw std::bad_alloc();
+        given_ = true;
+        setg(good_.data(), good_.data(), good_.data() + good_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+    std::streamsize showmanyc() override { return given_ ? 1 : static_cast<std::streamsize>(good_.size()); }
+
+private:
+    std::string good_;
+    bool given_ = false;
+};
+
+// The calling thread reads the next chunk while the helpers evaluate this
+// one: when that read runs out of memory, the failure waits for the
+// helpers before it leaves the batch (to the program, which reports it).
+TEST_F(OpenModule, ReadingOutOfMemoryWaitsForTheHelpers) {
+    InputOutOfMemory input(OneLineARun("GetVminIc(220,50,10,4.7,1)", 40));
+    std::istream in(&input);
+    std::ostringstream out;
+    std::ostringstream err;
+    voltaryx::BatchSettings settings;
+    settings.jobs = 8;
+    EXPECT_THROW(voltaryx::RunBatch(host, settings, in, out, err), std::bad_alloc);
+}
+
 // Input of `lines` lines that counts how much of it was read.
 class CountedInput : public std::streambuf {
 public:
