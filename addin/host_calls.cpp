@@ -24,13 +24,10 @@ struct Temporary {
     // A counted text follows the block when the record is a string.
 };
 
-// On Linux the chain head lives in the static TLS block that the C library
-// keeps spare for loaded modules, rather than in TLS allocated on first use
-// per thread: one pointer fits, and the leak checker of the sanitizer
-// builds mis-reads dynamically allocated TLS of loaded modules.
-#if defined(__linux__)
-__attribute__((tls_model("initial-exec")))
-#endif
+// The chain head is thread-local storage of the default model for a loaded
+// module, allocated for each thread on first use: the C library's small
+// static reserve, which the initial-exec model takes at load time, runs out
+// after a couple of hundred copies of the module in one process.
 thread_local Temporary* t_temporaries = nullptr;
 
 Temporary* NewTemporary(size_t payloadBytes) {

@@ -1,8 +1,42 @@
+// Batch mode: how it keeps many cores busy and still answers every line
+// exactly as one thread would, in order.
+//
+// - Three chunks rotate. A chunk is whole lines read in blocks straight
+//   into its text (BatchReader). While the helpers evaluate one chunk, the
+//   calling thread writes the answers of the chunk before and reads the
+//   next from what input is at hand: reading, evaluating and writing
+//   overlap, and no text is copied between them. The first chunks are small
+//   and each one doubles, so that evaluating starts at once; a chunk of
+//   less than 4096 bytes is evaluated on the calling thread alone, so that
+//   a program answered line by line through a pipe needs no helpers.
+// - A chunk is cut into runs of 4096 bytes; a run is the lines that start
+//   in its bytes, and each thread takes the next run. A thread finds its
+//   run's lines itself, so the calling thread does no work per line, and it
+//   reads text and writes output of its own, on cache lines no other thread
+//   writes; a slow line holds up only its own run.
+// - A run's output is one text of display texts. Notes are kept only for
+//   lines whose text is not in it (not a formula, out of memory, waiting),
+//   so an ordinary line costs one append.
+// - A formula that calls a function not registered thread-safe waits for
+//   the calling thread, as Excel's multi-threaded recalculation runs such
+//   functions on its main thread. The calling thread evaluates the waiting
+//   lines after the helpers are done, in order, into the chunk's `waited`
+//   buffer; a line's note says where its text lies there. A waiting plain
+//   call keeps its function and numbers, so it is not read twice.
+// - A helper that runs out of memory stops its run where it was (`resume`)
+//   and the calling thread evaluates the rest; a line fails for want of
+//   memory only when the calling thread has none either. The host's memory
+//   budget holds for each thread apart, so what a formula gets does not
+//   depend on the other threads.
+// - Output that cannot be written (a full disk, a closed pipe) stops the
+//   batch within the chunk at hand; input that cannot be read ends it with
+//   a message.
 #include "batch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -10,6 +44,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,18 +74,22 @@ constexpr size_t kRunBytes = 4096;
 // calling thread.
 class Helpers {
 public:
-    explicit Helpers(size_t count) {
-        threads_.reserve(count);
-        for (size_t i = 0; i < count; ++i) threads_.emplace_back([this, i] { Serve(i + 1); });
+    // Starts up to `count` helpers. When the system refuses a thread (a
+    // process out of address space for stacks, a limit on threads), what
+    // it could give leaves too little memory for the formulas themselves:
+    // the batch goes on with half as many helpers as could be started, at
+    // most one for each further core, and gives the same answers.
+    Helpers(size_t count, BatchSettings::ThreadStarter start) {
+        const size_t started = Start(count, start);
+        if (started == count) return;
+        Stop();
+        quit_ = false;
+        const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+        Start(std::min<size_t>(started / 2, cores - 1), start);
     }
-    ~Helpers() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        start_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
+    ~Helpers() { Stop(); }
+    // Whether any helper could be started.
+    bool Any() const { return !threads_.empty(); }
 
     // Runs `work` on every helper as work(1), work(2) and so on, then
     // `meanwhile` and work(0) on the calling thread; returns when all have
@@ -63,13 +102,48 @@ public:
             ++round_;
         }
         start_.notify_all();
-        meanwhile();
-        work(0);
+        // What the calling thread throws (no memory left to read into) goes
+        // on only once the helpers are done with `work`.
+        std::exception_ptr failure;
+        try {
+            meanwhile();
+            work(0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return running_ == 0; });
+        if (failure) std::rethrow_exception(failure);
     }
+    size_t Count() const { return threads_.size(); }
 
 private:
+    // Starts helpers until there are `count` or the system refuses one;
+    // answers how many run.
+    size_t Start(size_t count, BatchSettings::ThreadStarter start) {
+        threads_.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            try {
+                std::function<void()> serve = [this, i] { Serve(i + 1); };
+                threads_.push_back(start != nullptr ? start(std::move(serve)) : std::thread(std::move(serve)));
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
+        return threads_.size();
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
     void Serve(size_t index) {
         size_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
@@ -350,7 +424,9 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     std::streambuf* buffer = in.rdbuf();
     if (buffer == nullptr) return 0;
     const unsigned jobs = std::max(1u, settings.jobs);
-    const size_t chunkBytes = kBytesPerJob * jobs;
+    // Read ahead for the threads that run: fewer than asked when the
+    // system refused some.
+    size_t chunkBytes = kBytesPerJob * jobs;
     size_t limit = std::min(chunkBytes, kFirstChunkBytes);
     BatchReader reader(*buffer);
     // One worker for each thread, made before the helpers and so destroyed
@@ -359,11 +435,14 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
     // The helpers start with the first chunk worth sharing: a pipe that
     // answers line by line needs none.
     std::unique_ptr<Helpers> helpers;
+    bool triedHelpers = false;
     int status = 0;
     size_t number = 1;  // of the next line to answer
 
     const auto write = [&](Chunk& chunk) {
-        if (!WriteChunk(settings, chunk, workers[0], number, out, err)) status = 1;
+        // Once the output has failed (a full disk, a closed pipe) nothing
+        // more is written; the batch stops after the chunk at hand.
+        if (out && !WriteChunk(settings, chunk, workers[0], number, out, err)) status = 1;
         chunk.text.clear();
     };
     // While the helpers evaluate one chunk, the calling thread writes the
@@ -377,8 +456,11 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         Chunk& chunk = chunks[current];
         Chunk& next = chunks[(current + 1) % 3];
         next.text.clear();
-        if (helpers == nullptr && jobs > 1 && chunk.text.size() >= kBytesWorthSharing) {
-            helpers = std::make_unique<Helpers>(jobs - 1);
+        if (!triedHelpers && jobs > 1 && chunk.text.size() >= kBytesWorthSharing) {
+            triedHelpers = true;
+            helpers = std::make_unique<Helpers>(jobs - 1, settings.startThread);
+            chunkBytes = kBytesPerJob * (helpers->Count() + 1);
+            if (!helpers->Any()) helpers.reset();
         }
         EvaluateChunk(host, settings, helpers.get(), workers, chunk, [&] {
             if (answered != nullptr) write(*std::exchange(answered, nullptr));
@@ -388,6 +470,7 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
         if (answered != nullptr) write(*answered);
         answered = &chunk;
         current = (current + 1) % 3;
+        if (!out) break;
         if (chunks[current].text.empty()) {
             // All that was read is answered: before reading on, which could
             // wait, the answers go out.
@@ -396,11 +479,17 @@ int RunBatch(vhost::Host& host, const BatchSettings& settings, std::istream& in,
                 err.flush();
                 out.flush();
             }
+            if (!out) break;
             reader.Read(chunks[current].text, limit, true);
         }
     }
     err.flush();
     out.flush();
+    if (reader.Failed()) {
+        err << "voltaryx: cannot read the formulas from the standard input\n";
+        err.flush();
+        return kInputFailed;
+    }
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ios>
 
 namespace voltaryx {
 
@@ -13,7 +14,30 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 }  // namespace
 
+std::streamsize BatchReader::Available() {
+    try {
+        return in_.in_avail();
+    } catch (const std::ios_base::failure&) {
+        failed_ = true;
+        ended_ = true;
+        return 0;
+    }
+}
+
 bool BatchReader::Take(std::string& text, size_t most) {
+    const size_t old = text.size();
+    try {
+        return TakeAtHand(text, most);
+    } catch (const std::ios_base::failure&) {
+        text.resize(old);
+        // The input cannot be read (closed, a folder, a device error): it
+        // ends here, and the batch tells so.
+        failed_ = true;
+        return false;
+    }
+}
+
+bool BatchReader::TakeAtHand(std::string& text, size_t most) {
     std::streamsize ready = in_.in_avail();
     if (ready <= 0) {
         if (in_.sgetc() == std::char_traits<char>::eof()) return false;
@@ -32,7 +56,7 @@ void BatchReader::Read(std::string& text, size_t limit, bool mayWait) {
     partial_.clear();
     size_t whole = 0;  // bytes of whole lines at the start of `text`
     while (!ended_) {
-        const bool atHand = in_.in_avail() > 0;
+        const bool atHand = Available() > 0;
         if (whole > 0 ? text.size() >= limit || !atHand : !mayWait && !atHand) break;
         const size_t old = text.size();
         if (!Take(text, kBlockBytes)) {
@@ -60,6 +84,8 @@ void BatchReader::Read(std::string& text, size_t limit, bool mayWait) {
             skipping_ = true;
         }
     }
+    // An input that is only the byte-order mark holds no line at all.
+    if (ended_ && !started_ && whole == 0 && text == kByteOrderMark) text.clear();
     if (ended_ && text.size() > whole) {
         text.push_back('\n');
         whole = text.size();

@@ -30,20 +30,27 @@ public:
     void Read(std::string& text, size_t limit, bool mayWait);
     // Whether the input has ended and every line was handed out.
     bool Ended() const { return ended_ && partial_.empty(); }
+    // Whether the input ended because it could not be read: its stream
+    // buffer threw std::ios_base::failure.
+    bool Failed() const { return failed_; }
     // Whether reading on could wait for input that has not arrived yet (or
     // the input has ended).
-    bool WouldWait() { return ended_ || in_.in_avail() <= 0; }
+    bool WouldWait() { return ended_ || Available() <= 0; }
 
 private:
     // Appends what the input holds at hand, at most `most` bytes, or waits
     // for some; false at the end of the input.
     bool Take(std::string& text, size_t most);
+    bool TakeAtHand(std::string& text, size_t most);
+    // What the input holds at hand; 0 once it cannot be read.
+    std::streamsize Available();
 
     std::streambuf& in_;
     std::string partial_;   // the start of a line whose end is not read yet
     bool skipping_ = false;  // that line is cut: the rest of it is dropped
     bool ended_ = false;
     bool started_ = false;  // the first line was handed out
+    bool failed_ = false;
 };
 
 }  // namespace voltaryx

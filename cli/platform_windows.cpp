@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ios>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -50,13 +51,20 @@ public:
     StandardInput() : handle_(GetStdHandle(STD_INPUT_HANDLE)) {}
 
 protected:
+    // The end of the input, or std::ios_base::failure when there is no
+    // input to read or reading it fails, as a read error throws from the
+    // C++ library's own file buffer on Linux.
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) throw std::ios_base::failure("no standard input");
         DWORD got = 0;
-        if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE ||
-            !ReadFile(handle_, buffer_, sizeof buffer_, &got, nullptr) || got == 0) {
-            return traits_type::eof();
+        if (!ReadFile(handle_, buffer_, sizeof buffer_, &got, nullptr)) {
+            // A pipe whose writer closed it has ended.
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return traits_type::eof();
+            throw std::ios_base::failure("the standard input cannot be read");
         }
+        if (got == 0) return traits_type::eof();
         setg(buffer_, buffer_, buffer_ + got);
         return traits_type::to_int_type(*gptr());
     }

@@ -1,11 +1,13 @@
 #include "program.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <iterator>
 #include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <ostream>
@@ -25,7 +27,10 @@ namespace voltaryx {
 namespace {
 
 constexpr int kFormulaFailed = 1;
-constexpr int kUsageOrModuleFailed = 2;
+// The run could not be done as asked: a wrong command line, an add-in that
+// does not load, a sheet, input or output that cannot be read or written.
+constexpr int kCouldNotRun = 2;
+static_assert(kCouldNotRun == kInputFailed, "one status for every run that could not be done");
 
 std::string FileNameOf(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
@@ -62,42 +67,58 @@ private:
     vhost::Host host_;
 };
 
-// The whole of a file, read once; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file) return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        file.read(text.data(), static_cast<std::streamsize>(size));
-        text.resize(static_cast<size_t>(file.gcount()));
+// A sheet file larger than this is refused on every target alike: a
+// 32-bit process could not hold much more as text and cells, and a device
+// such as /dev/zero would otherwise be read until memory runs out.
+constexpr std::uintmax_t kMaxSheetBytes = std::uintmax_t{256} << 20;
+
+// The whole of a sheet file, read once in blocks; the reason when it cannot
+// be read, else empty.
+std::string ReadSheetFile(const std::string& path, std::string& text) {
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) return "it is a folder";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot open it";
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (!error && size > kMaxSheetBytes) return "larger than 256 MiB";
+    if (!error) text.reserve(static_cast<size_t>(size));
+    // What a file that is no regular one holds comes however its size reads.
+    char block[1 << 16];
+    for (;;) {
+        in.read(block, sizeof block);
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        if (text.size() + got > kMaxSheetBytes) return "larger than 256 MiB";
+        text.append(block, got);
     }
-    // What a file that is no regular one holds comes after what its size said.
-    text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    return in.bad() ? "a read failed" : "";
 }
 
 // Loads the CSV file of --sheet into the host's worksheet, each cell as it
 // is read.
 bool LoadSheet(vhost::Host& host, const std::string& path, std::ostream& err) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        err << "voltaryx: cannot read the sheet " << path << "\n";
-        return false;
-    }
     std::string error;
-    // The host refuses a cell only for want of memory: every cell the
-    // reader gives is a number, text, boolean or error inside the sheet.
-    const auto cell = [&](int32_t row, int32_t column, vhost::Value& value) {
-        return host.SetCell(row, column, value);
-    };
-    if (!ReadSheetCsv(text, cell, error)) {
-        err << "voltaryx: the sheet " << path << ", " << error << "\n";
-        return false;
+    try {
+        std::string text;
+        const std::string unread = ReadSheetFile(path, text);
+        if (!unread.empty()) {
+            err << "voltaryx: cannot read the sheet " << path << ": " << unread << "\n";
+            return false;
+        }
+        // The host refuses a cell only for want of memory: every cell the
+        // reader gives is a number, text, boolean or error inside the sheet.
+        const auto cell = [&](int32_t row, int32_t column, vhost::Value& value) {
+            return host.SetCell(row, column, value);
+        };
+        if (ReadSheetCsv(text, cell, error)) return true;
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to hold it";
+    } catch (const std::length_error&) {
+        error = "not enough memory to hold it";
     }
-    return true;
+    err << "voltaryx: the sheet " << path << ", " << error << "\n";
+    return false;
 }
 
 int RunFormula(vhost::Host& host, const Options& options, std::ostream& out, std::ostream& err) {
@@ -153,7 +174,7 @@ int RunHelp(vhost::Host& host, const Options& options, std::ostream& out, std::o
     const vhost::Registration* r = FindByName(registrations, options.helpName);
     if (r == nullptr) {
         err << "voltaryx: the add-in registered no function or command " << options.helpName << "\n";
-        return kUsageOrModuleFailed;
+        return kCouldNotRun;
     }
     out << HelpText(*r);
     return 0;
@@ -169,15 +190,13 @@ int RunVersion(vhost::Host& host, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
-               std::ostream& out, std::ostream& err) {
+int RunMode(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
+            std::ostream& out, std::ostream& err) {
     Options options;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
         err << "voltaryx: " << error << "\n" << "Try 'voltaryx --usage'.\n";
-        return kUsageOrModuleFailed;
+        return kCouldNotRun;
     }
     if (options.mode == Mode::Usage) {
         out << UsageText(FileNameOf(defaultModulePath));
@@ -185,10 +204,10 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& def
     }
     OpenAddin addin;
     if (!addin.Open(options.addinPath.empty() ? defaultModulePath : options.addinPath, err)) {
-        return kUsageOrModuleFailed;
+        return kCouldNotRun;
     }
     vhost::Host& host = addin.Host();
-    if (!options.sheetPath.empty() && !LoadSheet(host, options.sheetPath, err)) return kUsageOrModuleFailed;
+    if (!options.sheetPath.empty() && !LoadSheet(host, options.sheetPath, err)) return kCouldNotRun;
     switch (options.mode) {
         case Mode::Formula:
             return RunFormula(host, options, out, err);
@@ -212,6 +231,35 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& def
             break;
     }
     return 0;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
+               std::ostream& out, std::ostream& err) {
+    int status = 0;
+    // What the modes do not answer themselves ends the run with a message,
+    // never with an exception out of the program.
+    try {
+        status = RunMode(arguments, defaultModulePath, in, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "voltaryx: not enough memory\n";
+        return kCouldNotRun;
+    } catch (const std::length_error&) {
+        err << "voltaryx: not enough memory\n";
+        return kCouldNotRun;
+    } catch (const std::system_error& e) {
+        err << "voltaryx: " << e.what() << "\n";
+        return kCouldNotRun;
+    }
+    // Answers that did not reach the output are no answers: a full disk, a
+    // closed output or a pipe closed early fails the run.
+    out.flush();
+    if (!out) {
+        err << "voltaryx: cannot write to the standard output\n";
+        return kCouldNotRun;
+    }
+    return status;
 }
 
 }  // namespace voltaryx

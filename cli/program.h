@@ -10,8 +10,9 @@
 namespace voltaryx {
 
 // Answers the exit status: 0 when every formula was evaluated, 1 when a
-// formula could not be read, 2 for a wrong command line or an add-in that
-// cannot be loaded.
+// formula could not be read, 2 when the run could not be done: a wrong
+// command line, an add-in that cannot be loaded, a sheet or the batch input
+// that cannot be read, output that cannot be written. Throws nothing.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& defaultModulePath, std::istream& in,
                std::ostream& out, std::ostream& err);
 

@@ -49,6 +49,12 @@ bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& er
         error = "line " + std::to_string(line) + ": " + message;
         return false;
     };
+    // Excel's "Unicode Text" and other UTF-16 files open with their
+    // byte-order mark: read as UTF-8 they would be texts full of NULs.
+    const std::string_view opening = utf8.substr(i, 2);
+    if (opening == "\xFF\xFE" || opening == "\xFE\xFF") {
+        return fail("the file is UTF-16 text; save it as CSV UTF-8");
+    }
     std::string field;
     while (i < utf8.size()) {
         field.clear();

@@ -24,7 +24,7 @@ struct SheetCell {
 // Answers false with a message naming the line when the text is not CSV a
 // worksheet can hold (an unclosed quote, text after a closing quote, more
 // rows or columns than a worksheet has, a text of more than 32767
-// characters).
+// characters, UTF-16 text).
 bool ReadSheetCsv(const std::string& utf8, std::vector<SheetCell>& cells, std::string& error);
 
 // The same, each cell handed to `cell` as it is read (row and column

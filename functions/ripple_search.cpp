@@ -50,6 +50,15 @@
 // the minimum that the continuous model (solved in floating point with the
 // C library, close to the answer but not trusted) predicts, gallops from
 // there towards the answer and bisects.
+//
+// Why each part pays: the one-by-one search makes one test for every 0.1 V
+// between the peak and the answer, which for large peaks never ends in
+// practice; the exact runs give any candidate from its index, so the search
+// can jump; the monotone test lets it bisect and still stop on the very
+// candidate the one-by-one search stops on; the first candidates tried one
+// by one settle the common case of a large capacitor at once; and the
+// model's start, within a candidate or two of the answer for most inputs,
+// leaves the gallop and the bisection only a few tests.
 #include "ripple_search.h"
 
 #include <cmath>

@@ -40,21 +40,6 @@ long long ReferencedCells(const Node& node) {
     return cells;
 }
 
-vhost::Host& SheetHost() {
-    static vhost::Host& host = [&]() -> vhost::Host& {
-        vhost::Host& h = fuzzing::LoadedModule();
-        // A few cells of every kind, one of them not calculated yet.
-        h.SetCell(0, 0, vhost::Value::Number(1000));
-        h.SetCell(1, 0, vhost::Value::Number(2200));
-        h.SetCell(2, 0, vhost::Value::Text(u"4700"));
-        h.SetCell(0, 1, vhost::Value::Error(xlerrNA));
-        h.SetCell(1, 1, vhost::Value::Boolean(true));
-        h.SetCell(2, 1, vhost::Value::Number(-1));
-        return h;
-    }();
-    return host;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(voltaryx::FormulaText(again.root) == canonical, "the canonical text is not stable");
 
     if (ReferencedCells(parsed.root) > kMaxEvaluatedCells) return 0;
-    vhost::Host& host = SheetHost();
+    vhost::Host& host = fuzzing::SheetHost();
     host.SetUncalculatedCell(3, 0, vhost::Value::Number(470));
     const vhost::Value value = voltaryx::EvaluateCell(host, parsed.root);
     FUZZ_CHECK(value.kind != vhost::Kind::Reference, "a cell shows a reference");

@@ -1,11 +1,14 @@
 // Every registered worksheet function through the substitute host, with
 // arguments from raw bits: doubles of any bit pattern, 16-bit selectors of
 // any value, and for ResistorParallel values of every kind. What must hold:
-// a double function answers a number; a record function answers one of the
-// result kinds (a number, #VALUE!, a text of at most 48 characters, a
-// column of three numbers; ResistorParallel also an error it was given),
+// a double function answers a finite number, or #NUM! for one that is not
+// finite, as Excel shows it; a record function answers one of the result
+// kinds (a finite number, #VALUE!, a text of at most 48 characters, a
+// column of three numbers; #NUM! for a number that is not finite;
+// ResistorParallel also an error it was given),
 // the record is handed back to xlAutoFree12 exactly once, and all host
 // memory comes back.
+#include <cmath>
 #include <vector>
 
 #include "loaded_module.h"
@@ -73,15 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Value result = host.Call(f.functionText, arguments);
     const long handedBack = host.GetAccounts().resultsReleased - released;
     if (f.signature.result == vhost::Letter::Double) {
-        FUZZ_CHECK(result.kind == Kind::Number, "a double function answered something else");
+        // A double that is not finite reaches the cell as #NUM!.
+        FUZZ_CHECK((result.kind == Kind::Number && std::isfinite(result.number)) ||
+                       (result.kind == Kind::Error && result.error == xlerrNum),
+                   "a double function answered something else");
         FUZZ_CHECK(handedBack == 0, "a double function's call handed a record back");
     } else {
         FUZZ_CHECK(handedBack == 1, "the result record was not handed back exactly once");
         switch (result.kind) {
             case Kind::Number:
+                FUZZ_CHECK(std::isfinite(result.number), "a number result that is not finite");
                 break;
             case Kind::Error:
-                FUZZ_CHECK(result.error == xlerrValue || errorGiven, "an error other than #VALUE!");
+                FUZZ_CHECK(result.error == xlerrValue || result.error == xlerrNum || errorGiven,
+                           "an error other than #VALUE! or the #NUM! of a number that is not finite");
                 break;
             case Kind::Text:
                 FUZZ_CHECK(result.text.size() <= kMaxResultText, "a text result longer than 48 characters");
@@ -89,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case Kind::Array:
                 FUZZ_CHECK(result.rows == 3 && result.columns == 1, "an array result that is not 3 by 1");
                 for (const Value& e : result.elements) {
-                    FUZZ_CHECK(e.kind == Kind::Number, "an array result element that is not a number");
+                    FUZZ_CHECK((e.kind == Kind::Number && std::isfinite(e.number)) ||
+                                   (e.kind == Kind::Error && e.error == xlerrNum),
+                               "an array result element that is neither a number nor #NUM!");
                 }
                 break;
             default:

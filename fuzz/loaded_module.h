@@ -26,6 +26,22 @@ inline vhost::Host& LoadedModule() {
     return *host;
 }
 
+// The loaded module with a few cells of every kind on its sheet.
+inline vhost::Host& SheetHost() {
+    static vhost::Host& host = []() -> vhost::Host& {
+        vhost::Host& h = LoadedModule();
+        // A few cells of every kind, one of them not calculated yet.
+        h.SetCell(0, 0, vhost::Value::Number(1000));
+        h.SetCell(1, 0, vhost::Value::Number(2200));
+        h.SetCell(2, 0, vhost::Value::Text(u"4700"));
+        h.SetCell(0, 1, vhost::Value::Error(xlerrNA));
+        h.SetCell(1, 1, vhost::Value::Boolean(true));
+        h.SetCell(2, 1, vhost::Value::Number(-1));
+        return h;
+    }();
+    return host;
+}
+
 // Every piece of host memory handed to the module came back, and nothing
 // else was handed back.
 inline void CheckHostMemory(const vhost::Host& host) {

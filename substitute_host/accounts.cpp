@@ -20,10 +20,19 @@ size_t NewThreadNumber() {
 AccountBook::AccountBook() : budget_(kDefaultMemoryBudget) {}
 
 AccountBook::~AccountBook() {
-    // Blocks the add-in never gave back go with the host.
+    // Blocks the add-in never gave back go with the host, and no longer
+    // count against their threads.
     for (Shard& s : shards_) {
-        for (const auto& [block, bytes] : s.live) std::free(block);
+        for (const auto& [block, live] : s.live) {
+            live.share->bytes.fetch_sub(live.bytes, std::memory_order_relaxed);
+            std::free(block);
+        }
     }
+}
+
+const std::shared_ptr<AccountBook::ThreadShare>& AccountBook::ThisThreadsShare() {
+    thread_local const std::shared_ptr<ThreadShare> share = std::make_shared<ThreadShare>();
+    return share;
 }
 
 AccountBook::Shard& AccountBook::ShardOf(const void* block) {
@@ -38,9 +47,16 @@ void* AccountBook::Allocate(uint64_t count, size_t size) {
     }
     size_t bytes = static_cast<size_t>(count) * size;
     if (bytes == 0) bytes = 1;
-    const size_t before = bytes_.fetch_add(bytes, std::memory_order_relaxed);
-    if (before + bytes < before || before + bytes > budget_.load(std::memory_order_relaxed)) {
-        bytes_.fetch_sub(bytes, std::memory_order_relaxed);
+    std::shared_ptr<ThreadShare> share;
+    try {
+        share = ThisThreadsShare();
+    } catch (const std::bad_alloc&) {
+        faults_.Add(kRefused);
+        return nullptr;
+    }
+    // Only this thread adds to its share.
+    const size_t held = share->bytes.load(std::memory_order_relaxed);
+    if (held + bytes < held || held + bytes > budget_.load(std::memory_order_relaxed)) {
         faults_.Add(kRefused);
         return nullptr;
     }
@@ -49,23 +65,18 @@ void* AccountBook::Allocate(uint64_t count, size_t size) {
         Shard& s = ShardOf(block);
         std::lock_guard<std::mutex> lock(s.mutex);
         try {
-            s.live.emplace(block, bytes);
+            s.live.emplace(block, LiveBlock{bytes, share});
             s.givenBack.erase(block);
+            share->bytes.fetch_add(bytes, std::memory_order_relaxed);
+            bytes_.fetch_add(bytes, std::memory_order_relaxed);
             blocks_.fetch_add(1, std::memory_order_relaxed);
             return block;
         } catch (const std::bad_alloc&) {
             std::free(block);
         }
     }
-    bytes_.fetch_sub(bytes, std::memory_order_relaxed);
     faults_.Add(kRefused);
     return nullptr;
-}
-
-size_t AccountBook::Headroom() const {
-    const size_t budget = budget_.load(std::memory_order_relaxed);
-    const size_t used = bytes_.load(std::memory_order_relaxed);
-    return used >= budget ? 0 : budget - used;
 }
 
 bool AccountBook::Live(const void* block) {
@@ -82,7 +93,8 @@ void AccountBook::GiveBack(void* block) {
         faults_.Add(s.givenBack.count(block) != 0 ? kDoubleFree : kUnknownFree);
         return;
     }
-    bytes_.fetch_sub(found->second, std::memory_order_relaxed);
+    found->second.share->bytes.fetch_sub(found->second.bytes, std::memory_order_relaxed);
+    bytes_.fetch_sub(found->second.bytes, std::memory_order_relaxed);
     blocks_.fetch_sub(1, std::memory_order_relaxed);
     s.live.erase(found);
     try {

@@ -44,6 +44,20 @@ void SetError(Value& out, int32_t code) {
     out.error = code;
 }
 
+// A number a function returned as the cell holds it. "If a DLL function
+// returns IEEE +/- infinity or an invalid double, Excel converts it to
+// #NUM!" (Microsoft, "Excel Worksheet and Expression Evaluation", section
+// Numbers, learn.microsoft.com/office/client-developer/excel/
+// excel-worksheet-and-expression-evaluation). So no formula around the call
+// ever sees such a double: a B or H argument given the error is not passed
+// to its function, which answers the error (NumberSlot), and a U argument
+// receives the error record itself.
+void SetNumber(Value& out, double x) {
+    if (!std::isfinite(x)) return SetError(out, xlerrNum);
+    out.kind = Kind::Number;
+    out.number = x;
+}
+
 Value WritableTextResult(const XCHAR* text) {
     if (text == nullptr) return Value::Error(xlerrValue);
     size_t n = 0;
@@ -264,8 +278,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 inline bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
     switch (entry.result) {
         case Letter::Double:
-            out.kind = Kind::Number;
-            out.number = outcome.number;
+            SetNumber(out, outcome.number);
             return true;
         case Letter::Record:
             if (outcome.record == nullptr && UncalculatedSeenOnThisThread()) return false;
@@ -298,8 +311,7 @@ inline void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
     // Numbers and errors, the usual results, straight into the value.
     switch (RecordKind(record->xltype)) {
         case xltypeNum:
-            out.kind = Kind::Number;
-            out.number = record->val.num;
+            SetNumber(out, record->val.num);
             break;
         case xltypeErr:
             SetError(out, record->val.err);
@@ -307,6 +319,9 @@ inline void Host::Impl::TakeResult(LPXLOPER12 record, Value& out) {
         default:
             try {
                 out = ReadRecord(*record);
+                for (Value& element : out.elements) {
+                    if (element.kind == Kind::Number) SetNumber(element, element.number);
+                }
             } catch (const std::bad_alloc&) {
                 SetError(out, xlerrValue);
             }
@@ -330,10 +345,9 @@ Value Host::Impl::Resolve(const Value& reference, bool wholeArea) {
     if (Sheet::Reader(sheet).AnyUncalculatedIn(a)) sheet.CalculateAll();
     const Sheet::Reader reader(sheet);
     if (cells == 1) return reader.At(a.firstRow, a.firstColumn);
-    // The array is held as values: as large as the budget allows.
-    if (cells > accounts.Headroom() / sizeof(Value)) {
-        return Value::Error(xlerrValue);
-    }
+    // The array is held as values, whose size differs between targets: the
+    // limit is a number of cells, so that every target answers alike.
+    if (cells > kMaxHeldCells) return Value::Error(xlerrValue);
     const auto columns = static_cast<size_t>(a.lastColumn - a.firstColumn + 1);
     std::vector<Value> elements(static_cast<size_t>(cells));
     reader.ForEachIn(a, [&](int32_t row, int32_t column, const ScalarView& cell) {
@@ -406,7 +420,11 @@ void Host::CloseWorkbookByName(const std::u16string& name) {
     }
 }
 
-Accounts Host::GetAccounts() const { return impl_->accounts.Snapshot(); }
+Accounts Host::GetAccounts() const {
+    Accounts accounts = impl_->accounts.Snapshot();
+    accounts.registrationTables = static_cast<long>(impl_->registry.TablesKept());
+    return accounts;
+}
 
 void Host::SetMemoryBudget(size_t bytes) { impl_->accounts.SetBudget(bytes); }
 

@@ -74,10 +74,15 @@ struct Accounts {
     long refusedAllocations = 0;         // host memory the budget or the allocator refused
     long resultsReleased = 0;            // records handed to xlAutoFree12
     long recalculations = 0;             // calls repeated after calculating cells
+    long registrationTables = 0;         // tables of registrations kept, one for each change
 };
 
-// Host memory the host hands out at most at once unless told otherwise.
+// Host memory the host hands out to one thread at most at once unless told
+// otherwise.
 constexpr size_t kDefaultMemoryBudget = size_t{256} << 20;
+// The most cells a reference may have whose values the host holds as one
+// array (Dereference): two full columns, on every target alike.
+constexpr uint64_t kMaxHeldCells = uint64_t{2} << 20;
 
 class Host {
 public:
@@ -169,9 +174,10 @@ public:
     bool InjectFault(const Fault& fault);
     void ClearFaults();
 
-    // The most host memory handed out at once: an allocation beyond it is
-    // refused, and the host call that needed it answers xlretFailed, as
-    // Excel answers a coercion it cannot do.
+    // The most host memory handed out at once to any one thread: an
+    // allocation beyond what the calling thread holds is refused, and the
+    // host call that needed it answers xlretFailed, as Excel answers a
+    // coercion it cannot do. What other threads hold does not count.
     void SetMemoryBudget(size_t bytes);
 
     // The worksheet: one sheet of cells, zero-based. A cell holds a number,
@@ -184,8 +190,7 @@ public:
     // The values a reference stands for: one cell's value, or an array of a
     // rectangle's values row by row (cells not calculated yet are
     // calculated first); #REF! for another sheet or a rectangle outside the
-    // sheet, #VALUE! for several areas or an array larger than the memory
-    // budget.
+    // sheet, #VALUE! for several areas or more than kMaxHeldCells cells.
     Value Dereference(const Value& reference);
 
     // Makes xlfRegister refuse a procedure as Excel refuses one it cannot

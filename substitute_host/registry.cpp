@@ -36,6 +36,15 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return i == a.size() || SameNameIgnoringCase(a, b);
 }
 
+// Whether a registration says again exactly what an earlier one said (the
+// identifier apart, which the registry gives).
+bool SameRegistration(const Registration& a, const Registration& b) {
+    return a.argumentCount == b.argumentCount && a.moduleName == b.moduleName && a.procedure == b.procedure &&
+           a.typeText == b.typeText && a.functionText == b.functionText && a.argumentText == b.argumentText &&
+           a.macroType == b.macroType && a.category == b.category && a.shortcut == b.shortcut &&
+           a.helpTopic == b.helpTopic && a.functionHelp == b.functionHelp && a.argumentHelp == b.argumentHelp;
+}
+
 }  // namespace
 
 const Entry* Registry::Table::Find(std::u16string_view functionText) const {
@@ -77,6 +86,14 @@ double Registry::Add(Entry entry) {
     std::lock_guard<std::mutex> lock(mutex_);
     try {
         const Table* old = current_.load(std::memory_order_relaxed);
+        // A registration repeated as it was (xlAutoRegister12 asked again
+        // and again) changes nothing and keeps nothing more: memory stays
+        // bounded however often a module registers the same function.
+        const Entry* same = old != nullptr ? old->Find(entry.registration.functionText) : nullptr;
+        if (same != nullptr && same->address == entry.address &&
+            SameRegistration(same->registration, entry.registration)) {
+            return same->registration.id;
+        }
         auto table = std::make_unique<Table>();
         if (old != nullptr) *table = *old;
         const Entry* found = table->Find(entry.registration.functionText);
@@ -104,6 +121,11 @@ double Registry::Add(Entry entry) {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+size_t Registry::TablesKept() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tables_.size();
 }
 
 std::vector<Registration> Registry::All() const {

@@ -1,7 +1,8 @@
 // One or more calls of every worksheet function, with what a cell shows and
 // the exact double (shortest round trip) or text it holds. The doubles are
 // those the unit tests derive from the stated operation orders; this table
-// shows that the host and the command line deliver them unchanged.
+// shows that the host and the command line deliver them unchanged, except
+// that an infinity or not-a-number becomes #NUM! as in Excel.
 #pragma once
 
 namespace reference_formulas {
@@ -18,15 +19,15 @@ inline constexpr Formula kFormulas[] = {
     {"ResistorParallel(100, 0)", "#VALUE!", "#VALUE!"},
     {"Apermm2ToCmils(4)", "493.4", "493.4"},
     {"CmilsToApermm2(500)", "3.95", "3.95"},
-    {"CmilsToApermm2(0)", "#NUM!", "inf"},
+    {"CmilsToApermm2(0)", "#NUM!", "#NUM!"},
     {"GetCin(220, 50, 10, 250, 1)", "4.78456998691251", "4.784569986912506"},
     {"GetCin(220, 50, 10, 250, 0)", "10.6283104496791", "10.62831044967909"},
-    {"GetCin(220, 50, 10, 400, 1)", "#NUM!", "nan"},
+    {"GetCin(220, 50, 10, 400, 1)", "#NUM!", "#NUM!"},
     {"LClpft(150, 40, 50, 0)", "L=530.5uH,C=0.2122uF", "L=530.5uH,C=0.2122uF"},
     {"LClpft(150, 40, 50, -1)", "L=-112.6uH,C=-1.0000uF", "L=-112.6uH,C=-1.0000uF"},
     {"LClpft(150, 0, 50, 0)", "#VALUE!", "#VALUE!"},
     {"SkinDepth(100, 20)", "0.208972319099558", "0.20897231909955774"},
-    {"SkinDepth(0, 20)", "#NUM!", "inf"},
+    {"SkinDepth(0, 20)", "#NUM!", "#NUM!"},
     {"RacSine(1, 1, 100, 100, 1)", "1.82778398737408", "1.8277839873740824"},
     {"RacSine(1, 1, 100, 100, 2)", "1.82778398737408", "1.8277839873740824"},
     {"RacSquare(1, 1, 100, 20, 0)", "1.86835909529576", "1.8683590952957618"},
@@ -36,7 +37,7 @@ inline constexpr Formula kFormulas[] = {
     {"IrmsRectangularWave(2, 0.25)", "1", "1"},
     {"WindingTemprise(10, 12, 0, 20, 25)", "44", "44"},
     {"CapStepdown(220, 50, 1, 100, 20)", "0.32154154148468", "0.32154154148468006"},
-    {"CapStepdown(220, 50, 1, 10000, 20)", "#NUM!", "nan"},
+    {"CapStepdown(220, 50, 1, 10000, 20)", "#NUM!", "#NUM!"},
     {"IavStepdown(220, 50, 0, 100, 0.33)", "10.2630316788158", "10.263031678815835"},
     {"GetVminIc(220, 50, 10, 4.7, 1)", "Vmin=248.9V Icrms=0.079A", "Vmin=248.9V Icrms=0.079A"},
     {"GetVminIc(85, 50, 10, 22, 0)", "Vmin=15.9V Icrms=0.296A", "Vmin=15.9V Icrms=0.296A"},

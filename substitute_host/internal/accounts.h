@@ -2,11 +2,17 @@
 // budget and kept block by block until xlFree gives it back, and the events
 // the tests look at. Blocks are kept in shards by address, each with its own
 // lock, so that threads coercing at once rarely wait for each other.
+//
+// The budget holds for each thread apart: a thread is refused host memory
+// when what it holds itself would pass the budget. A formula's coercions
+// then get the same memory whatever formulas other threads are evaluating
+// at the time, as every formula gets the same answer on one job or many.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,15 +40,23 @@ public:
     // Whether a block is host memory not yet given back.
     bool Live(const void* block);
     void SetBudget(size_t bytes) { budget_.store(bytes, std::memory_order_relaxed); }
-    // How much more host memory the budget allows now.
-    size_t Headroom() const;
     void Count(Event event) { events_.Add(event); }
     Accounts Snapshot() const;
 
 private:
+    // The host memory one thread holds: kept alive by the thread and by
+    // each of its blocks, which another thread may give back.
+    struct ThreadShare {
+        std::atomic<size_t> bytes{0};
+    };
+    struct LiveBlock {
+        size_t bytes;
+        std::shared_ptr<ThreadShare> share;
+    };
+    static const std::shared_ptr<ThreadShare>& ThisThreadsShare();
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<void*, size_t> live;
+        std::unordered_map<void*, LiveBlock> live;
         // Blocks given back, until the allocator hands their address out
         // again; dropped when there are many.
         std::unordered_set<void*> givenBack;

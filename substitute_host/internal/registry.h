@@ -1,8 +1,9 @@
 // The registrations the add-in made, found by function text in constant
 // time, ignoring case as Excel does. An entry never changes once made: a
-// registration of the same function text again makes a new entry and a new
-// table, published at once, while calls in flight keep what they found.
-// Entries and tables live until Clear, so finding takes no lock.
+// registration of the same function text that says anything else makes a
+// new entry and a new table, published at once, while calls in flight keep
+// what they found; one that says the same again makes nothing. Entries and
+// tables live until Clear, so finding takes no lock.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,9 @@ public:
     // Adds an entry, or replaces the one of the same function text keeping
     // its identifier; answers the identifier, or 0 when out of memory.
     double Add(Entry entry);
+    // How many tables the registry keeps: one for each registration that
+    // changed what is registered.
+    size_t TablesKept() const;
     // The registrations in the order they were first made.
     std::vector<Registration> All() const;
     // Forgets every entry; only while no call runs.

@@ -84,8 +84,10 @@ TEST(CommandLine, FormulasPrintTheirValuesAsCellsShowThem) {
         {{"RCDT(10,100,12,12)"}, "", "0\n", "", 0},
         {{"--raw", "RCDT(10,100,12,12)"}, "", "-0\n", "", 0},
         {{"RCCT(10,100,12,12)"}, "", "#NUM!\n", "", 0},
-        {{"--raw", "RCCT(10,100,12,12)"}, "", "inf\n", "", 0},
-        {{"--raw", "RCCT(10,100,12,13)"}, "", "nan\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,12)"}, "", "#NUM!\n", "", 0},
+        {{"--raw", "RCCT(10,100,12,13)"}, "", "#NUM!\n", "", 0},
+        {{"CR(CR(1e-300,1e-300),1)"}, "", "#NUM!\n", "", 0},
+        {{"ResistorParallel(1,CR(1e-300,1e-300))"}, "", "#NUM!\n", "", 0},
         // Arguments as Excel passes them.
         {{"CR(#N/A,1)"}, "", "#N/A\n", "", 0},
         {{"CR(1,#div/0!)"}, "", "#DIV/0!\n", "", 0},
@@ -154,7 +156,7 @@ TEST(CommandLine, BatchModeAnswersEveryLineInOrder) {
         // byte-order mark at the start.
         {{"--raw", "-"},
          "\xEF\xBB\xBF" "CR(1,1)\r\nRCCT(10,100,12,12)\r\nRCDT(10,100,12,6)",
-         "159.15494309189498\ninf\n0.6931471805599453\n",
+         "159.15494309189498\n#NUM!\n0.6931471805599453\n",
          "",
          0},
         {{"-"}, "", "", "", 0},
@@ -416,7 +418,7 @@ TEST(CommandLine, SheetsLetFormulasReferToCells) {
         {{"--sheet", csv, "CR(A3, 1)"}, "", "#VALUE!\n", "", 0},
         {{"ResistorParallel(A1:A4)"}, "", "\n",
          "voltaryx: formula, position 18: the cell reference A1 needs a sheet (--sheet FILE.csv)\n", 1},
-        {{"--sheet", csv + ".missing", "A1"}, "", "", "voltaryx: cannot read the sheet " + csv + ".missing\n", 2},
+        {{"--sheet", csv + ".missing", "A1"}, "", "", "voltaryx: cannot read the sheet " + csv + ".missing: cannot open it\n", 2},
         {{"--sheet"}, "", "", "voltaryx: --sheet needs the path of a CSV file\nTry 'voltaryx --usage'.\n", 2},
     });
     const SheetFile broken("1\n\"2\n");
@@ -429,12 +431,24 @@ TEST(CommandLine, SheetsLetFormulasReferToCells) {
 // References far larger than the host can hold: each such formula answers
 // #VALUE!, as Excel answers a coercion it cannot do, and the next line is
 // answered as usual, on every target (the 32-bit one included).
+// Each thread has the whole host memory budget: three full columns (100 MB
+// of coerced records) on several threads at once give what one thread
+// gives, each line in a run of its own.
+TEST(CommandLine, BatchJobsGiveWhatOneJobGivesOverLargeReferences) {
+    const SheetFile one("1\n");
+    const std::string line = "ResistorParallel(A1:C1048576)";
+    const std::string input = Repeated(line + std::string(4095 - line.size(), ' ') + "\n", 9);
+    for (const char* jobs : {"1", "3"}) {
+        ExpectRuns({{{"--sheet", one.Path(), "--jobs", jobs, "-"}, input, Repeated("1\n", 9), "", 0}});
+    }
+}
+
 TEST(CommandLine, ReferencesTooLargeToHoldFailOnlyTheirFormula) {
     const SheetFile one("1\n");
     ExpectRuns({
         {{"--sheet", one.Path(), "-"},
-         "ResistorParallel(A1:J1000000)\nA1:J1000000\nCR(1,1)\nResistorParallel(A1:XFD1048576)\nA1\n",
-         "#VALUE!\n#VALUE!\n159.154943091895\n#VALUE!\n1\n", "", 0},
+         "ResistorParallel(A1:J1000000)\nA1:J1000000\nCR(1,1)\nResistorParallel(A1:XFD1048576)\nA1\nA1:C1000000\n",
+         "#VALUE!\n#VALUE!\n159.154943091895\n#VALUE!\n1\n#VALUE!\n", "", 0},
     });
 }
 

@@ -27,8 +27,18 @@ TEST_F(OpenModule, FormulaTextsEvaluateThroughTheHost) {
         {"RCDT(10,100,12,12)", false, "0"},
         {"RCDT(10,100,12,12)", true, "-0"},
         {"RCCT(10,100,12,12)", false, "#NUM!"},
-        {"RCCT(10,100,12,12)", true, "inf"},
-        {"RCCT(10,100,12,13)", true, "nan"},
+        // A function's infinity or not-a-number reaches the cell, and any
+        // call around it, as #NUM!: a number argument given it is not
+        // passed on, a value record argument receives the error.
+        {"RCCT(10,100,12,12)", true, "#NUM!"},
+        {"RCCT(10,100,12,13)", true, "#NUM!"},
+        {"CR(CR(1e-300,1e-300),1)", true, "#NUM!"},
+        {"CR(1,CR(1e-300,1e-300))", false, "#NUM!"},
+        // As for ResistorParallel(#NUM!): an error alone sums nothing.
+        {"ResistorParallel(CR(1e-300,1e-300))", false, "#VALUE!"},
+        {"ResistorParallel(1,RCCT(10,100,12,13))", false, "#NUM!"},
+        {"RCTTS(CR(1e-300,1e-300),1,1)", false, "#NUM!"},
+        {"WindingTemprise(1,2,RCCT(10,100,12,12),20,25)", false, "#NUM!"},
         {"NoSuchFunction(1)", false, "#NAME?"},
         {"CR(NoSuchFunction(),1)", false, "#NAME?"},
         // Commands are not worksheet functions.

@@ -139,7 +139,47 @@ TEST_F(SheetAndBudget, CellsAnywhereOnTheSheetHoldTheirLastValue) {
     EXPECT_EQ(host.Dereference(Range(2, 2, 2, 2)), Value::Empty());
     EXPECT_EQ(host.Dereference(Value::Reference({Area{0, 0, 0, 0}}, 2)), Value::Error(xlerrRef));
     EXPECT_EQ(host.Dereference(Range(0, 0, 1048575, 16383)), Value::Error(xlerrValue))
-        << "the whole sheet as values is larger than the budget";
+        << "the whole sheet is more cells than the host holds as values";
+}
+
+// The largest reference held as values is a number of cells, the same on
+// every target, whatever a value's size there.
+TEST_F(SheetAndBudget, ReferencesUpToTwoFullColumnsAreHeldAsValues) {
+    ASSERT_EQ(vhost::kMaxHeldCells, 2u * 1048576u);
+    host.SetCell(0, 0, Num(7));
+    const Value most = host.Dereference(Range(0, 0, 1048575, 1));
+    ASSERT_EQ(most.kind, vhost::Kind::Array);
+    EXPECT_EQ(most.elements.size(), vhost::kMaxHeldCells);
+    EXPECT_EQ(most.elements[0], Num(7));
+    // One row of three columns more than the limit allows, and the
+    // three million cells of A1:C1000000.
+    EXPECT_EQ(host.Dereference(Range(0, 0, 699050, 2)), Value::Error(xlerrValue));
+    EXPECT_EQ(host.Dereference(Range(0, 0, 999999, 2)), Value::Error(xlerrValue));
+}
+
+// The budget holds for each thread: host memory another thread holds does
+// not take from what a call gets.
+TEST_F(SheetAndBudget, HostMemoryOtherThreadsHoldTakesNothingFromACall) {
+    host.SetCell(0, 0, Num(100));
+    host.SetMemoryBudget(size_t{1} << 20);
+    // 20,000 records of 32 bytes, held by this thread until xlFree.
+    XLOPER12 reference{};
+    XLMREF12 areas{1, {{0, 19999, 0, 0}}};
+    reference.xltype = xltypeRef;
+    reference.val.mref.lpmref = &areas;
+    reference.val.mref.idSheet = vhost::kSheetId;
+    XLOPER12 target{};
+    target.xltype = xltypeInt;
+    target.val.w = xltypeMulti;
+    XLOPER12 held{};
+    LPXLOPER12 arguments[] = {&reference, &target};
+    ASSERT_EQ(host.Serve(xlCoerce, 2, arguments, &held), xlretSuccess);
+    Value answer;
+    std::thread([&] { answer = host.Call(u"ResistorParallel", {Range(0, 0, 19999, 0)}); }).join();
+    EXPECT_EQ(answer, Num(100));
+    LPXLOPER12 freed[] = {&held};
+    host.Serve(xlFree, 1, freed, nullptr);
+    EXPECT_EQ(host.GetAccounts().hostBytesOutstanding, 0);
 }
 
 TEST_F(SheetAndBudget, ALargeMostlyEmptyRangeCoercesToItsFewValues) {

@@ -211,6 +211,26 @@ TEST_F(LoadedModule, RegistrationOnDemandMatchesProcedureNamesIgnoringCase) {
     }
 }
 
+// A long-lived host asked to register the same function over and over
+// keeps one registration and one table for it: its memory stays bounded.
+TEST_F(LoadedModule, RegisteringTheSameFunctionAgainKeepsNothingMore) {
+    host.RecordCalls(false);
+    const Value first = host.RegisterOnDemand(Value::Text(u"CR"));
+    ASSERT_EQ(first.kind, Kind::Number);
+    const vhost::Accounts before = host.GetAccounts();
+    ASSERT_EQ(before.registrationTables, 1);
+    for (int i = 0; i < 100000; ++i) {
+        const Value again = host.RegisterOnDemand(Value::Text(i % 2 == 0 ? u"CR" : u"cr"));
+        ASSERT_EQ(again, first) << i;
+    }
+    EXPECT_EQ(host.GetAccounts().registrationTables, 1);
+    EXPECT_EQ(host.Registrations().size(), 1u);
+    // Another function is a change: one table more.
+    ASSERT_EQ(host.RegisterOnDemand(Value::Text(u"LR")).kind, Kind::Number);
+    EXPECT_EQ(host.GetAccounts().registrationTables, 2);
+    EXPECT_EQ(host.Call(u"CR", {Value::Number(1), Value::Number(1)}), Value::Number(159.15494309189498));
+}
+
 TEST_F(LoadedModule, RegistrationOnDemandReadsNoFurtherThanTheNamesItKnows) {
     // A counted text whose count claims far more than the record holds.
     XCHAR claimed[] = {40000, 'G', 'e', 't'};

@@ -12,7 +12,6 @@ namespace {
 
 using vhost::Value;
 
-const double kInf = std::numeric_limits<double>::infinity();
 
 struct Case {
     const char16_t* function;
@@ -35,7 +34,8 @@ const Case kCases[] = {
     // Vc is not compared with E: what the arithmetic gives comes back.
     {u"RCDT", {10, 100, 12, 12}, Num(-0.0)},
     {u"RCDT", {10, 100, 12, 24}, Num(-0.6931471805599453)},
-    {u"RCCT", {10, 100, 12, 12}, Num(kInf)},
+    // Excel holds no infinity: the call answers #NUM!.
+    {u"RCCT", {10, 100, 12, 12}, Value::Error(xlerrNum)},
     // Every argument must be above zero; Vc = 0 is no full discharge.
     {u"CR", {0, 1}, kValueError},
     {u"CR", {1, -1}, kValueError},
@@ -60,10 +60,8 @@ TEST_F(OpenModule, ReactanceAndRcTimingGiveTheStatedDoubles) {
     EXPECT_EQ(accounts.resultsReleased, static_cast<long>(std::size(kCases)));
 }
 
-TEST_F(OpenModule, RcChargeBeyondTheSupplyIsNotANumber) {
-    const Value got = host.Call(u"RCCT", {Num(10), Num(100), Num(12), Num(13)});
-    ASSERT_EQ(got.kind, vhost::Kind::Number);
-    EXPECT_TRUE(std::isnan(got.number));
+TEST_F(OpenModule, RcChargeBeyondTheSupplyIsNotANumberAndShowsNum) {
+    EXPECT_EQ(host.Call(u"RCCT", {Num(10), Num(100), Num(12), Num(13)}), Value::Error(xlerrNum));
 }
 
 TEST_F(OpenModule, ArgumentsAreConvertedAsExcelConvertsThem) {

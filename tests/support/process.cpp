@@ -3,6 +3,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 #else
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,9 +76,28 @@ bool MakePipe(HANDLE& read, HANDLE& write, bool childReads) {
     return true;
 }
 
+// A file or folder the child inherits, for reading or writing.
+HANDLE OpenInherited(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, write ? OPEN_ALWAYS : OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+void ReadSome(HANDLE pipe, std::string& out, size_t most) {
+    char buffer[4096];
+    DWORD n = 0;
+    while (out.size() < most &&
+           ReadFile(pipe, buffer, static_cast<DWORD>(std::min(sizeof buffer, most - out.size())), &n, nullptr) &&
+           n > 0) {
+        out.append(buffer, n);
+    }
+}
+
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText,
+                         const Redirection& redirection) {
     ProcessResult result;
     HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
     if (argv.empty() || !MakePipe(inRead, inWrite, true) || !MakePipe(outRead, outWrite, false) ||
@@ -90,6 +111,14 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     startup.hStdInput = inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
+    HANDLE inputFile = INVALID_HANDLE_VALUE;
+    HANDLE outputFile = INVALID_HANDLE_VALUE;
+    if (redirection.closeInput) startup.hStdInput = INVALID_HANDLE_VALUE;
+    if (!redirection.inputPath.empty()) startup.hStdInput = inputFile = OpenInherited(redirection.inputPath, false);
+    if (redirection.closeOutput) startup.hStdOutput = INVALID_HANDLE_VALUE;
+    if (!redirection.outputPath.empty()) {
+        startup.hStdOutput = outputFile = OpenInherited(redirection.outputPath, true);
+    }
     PROCESS_INFORMATION process{};
     const std::wstring application = Wide(argv[0]);
     std::wstring commandLine = Wide(WindowsCommandLine(argv));
@@ -98,6 +127,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     CloseHandle(inRead);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
+    if (inputFile != INVALID_HANDLE_VALUE) CloseHandle(inputFile);
+    if (outputFile != INVALID_HANDLE_VALUE) CloseHandle(outputFile);
     if (!started) {
         CloseHandle(inWrite);
         CloseHandle(outRead);
@@ -115,11 +146,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         CloseHandle(inWrite);
     });
     std::thread errors([&] { ReadAll(errRead, result.err); });
-    ReadAll(outRead, result.out);
-    writer.join();
-    errors.join();
+    ReadSome(outRead, result.out, redirection.outputRead);
     CloseHandle(outRead);
+    errors.join();
     CloseHandle(errRead);
+    // A child that stopped reading holds the writer up until it ends,
+    // which breaks the pipe.
+    writer.join();
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -140,7 +173,8 @@ void CloseBoth(int pipe[2]) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText,
+                         const Redirection& redirection) {
     ProcessResult result;
     if (argv.empty()) {
         result.err = "no program";
@@ -165,11 +199,20 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (redirection.closeInput) posix_spawn_file_actions_addclose(&actions, 0);
+    if (!redirection.inputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, redirection.inputPath.c_str(), O_RDONLY, 0);
+    }
+    if (redirection.closeOutput) posix_spawn_file_actions_addclose(&actions, 1);
+    if (!redirection.outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, redirection.outputPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    // SIGPIPE stays ignored for a child whose output is cut short.
+    if (redirection.outputRead == static_cast<size_t>(-1)) sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t none;
     sigemptyset(&none);
@@ -230,10 +273,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
             for (int i = 0; i < 2; ++i) {
                 if (fds[k].fd != outputs[i]) continue;
                 char buffer[4096];
-                const ssize_t r = read(outputs[i], buffer, sizeof buffer);
+                const size_t most = i == 0 ? redirection.outputRead - result.out.size() : sizeof buffer;
+                const ssize_t r = read(outputs[i], buffer, std::min(sizeof buffer, most));
                 if (r > 0) {
                     targets[i]->append(buffer, static_cast<size_t>(r));
-                } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+                }
+                if (i == 0 && result.out.size() >= redirection.outputRead) {
+                    close(outputs[i]);
+                    outputs[i] = -1;
+                } else if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) {
                     close(outputs[i]);
                     outputs[i] = -1;
                 }

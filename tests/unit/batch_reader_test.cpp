@@ -57,7 +57,12 @@ TEST(BatchInput, WholeLinesAsTheyArrive) {
         // The byte-order mark opening the input is left out, even in
         // pieces; one later is the line's own.
         {{"\xEF", "\xBB\xBF" "CR(1,1)\n\xEF\xBB\xBF\n"}, {"CR(1,1)\n\xEF\xBB\xBF\n"}},
-        {{"\xEF\xBB\xBF"}, {"\n"}},
+        // An input of the mark alone is an empty one; a line after it
+        // is a line.
+        {{"\xEF\xBB\xBF"}, {}},
+        {{"\xEF\xBB", "\xBF"}, {}},
+        {{"\xEF\xBB\xBF\n"}, {"\n"}},
+        {{"\xEF\xBB"}, {"\xEF\xBB\n"}},
         {{}, {}},
         {{"", "x"}, {"x\n"}},
     };

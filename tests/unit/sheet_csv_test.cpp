@@ -41,6 +41,10 @@ TEST(SheetCsv, RefusesWhatIsNotCsvNamingTheLine) {
         {"1\n2\n\"open\n", "line 3: a quoted field is not closed"},
         {"1\n\"a\"b\n", "line 2: text after a closing quote"},
         {std::string(16384, ',') + "1\n", "line 1: more columns than a worksheet has"},
+        // UTF-16, little- and big-endian, as Excel saves "Unicode Text".
+        {std::string("\xFF\xFE" "1\0\n\0", 6), "line 1: the file is UTF-16 text; save it as CSV UTF-8"},
+        {std::string("\xFE\xFF\0" "1\0\n", 6), "line 1: the file is UTF-16 text; save it as CSV UTF-8"},
+        {std::string("\xEF\xBB\xBF\xFE\xFF\0" "1\0\n", 9), "line 1: the file is UTF-16 text; save it as CSV UTF-8"},
     };
     for (const auto& c : cases) {
         std::vector<SheetCell> cells;
