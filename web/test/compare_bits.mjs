@@ -19,8 +19,10 @@ function doubleOfBits(bits) {
   return view.getFloat64(0);
 }
 
-// Whether a double printed by `voltaryx --raw` is the double of `bits`.
+// Whether a double printed by `voltaryx --raw` is the double of `bits`. The
+// host shows a function's result that is not finite as #NUM!, as Excel does.
 function sameNumber(shown, bits) {
+  if (shown === "#NUM!") return !Number.isFinite(doubleOfBits(bits));
   if (shown === "nan") return Number.isNaN(doubleOfBits(bits));
   const value = shown === "inf" ? Infinity : shown === "-inf" ? -Infinity : Number(shown);
   return shown.trim() !== "" && !Number.isNaN(value) && bitsOf(value) === bits;
