@@ -120,7 +120,7 @@ void CallBare(const Sample& s, vhost::Slot* slots, XLOPER12* records) {
             case vhost::Letter::WritableText: break;
         }
     }
-    const vhost::Outcome o = s.call(s.address, slots);
+    const vhost::CallResult o = s.call(s.address, slots);
     if (s.signature.result == vhost::Letter::Record) {
         ReleaseResult(o.record);
     } else {

@@ -169,16 +169,16 @@ private:
     bool quit_ = false;
 };
 
-enum class Outcome { Shown, NotAFormula, OutOfMemory, Waits };
+enum class LineResult { Shown, NotAFormula, OutOfMemory, Waits };
 
 // A line whose display text is not in its run's output: one that is not a
 // formula, ran out of memory, or waits for the calling thread (and then
-// gets its outcome there).
+// gets its result there).
 struct Note {
     std::string_view text;
     size_t line = 0;    // in its run
     size_t offset = 0;  // where its display text goes in the run's output
-    Outcome outcome = Outcome::Waits;
+    LineResult result = LineResult::Waits;
     size_t shownBegin = 0;  // its display text in the chunk's `waited`
     size_t shownEnd = 0;
     // A plain call that waits keeps its function and its numbers (in the
@@ -239,27 +239,27 @@ struct alignas(64) Worker {
 };
 
 // Appends the display text of the value `evaluate` gives, and a line feed;
-// when it gives another outcome, or memory runs out, appends nothing.
+// when it gives another result, or memory runs out, appends nothing.
 template <class Evaluate>
-Outcome Show(const BatchSettings& settings, std::string& shown, Evaluate&& evaluate) {
+LineResult Show(const BatchSettings& settings, std::string& shown, Evaluate&& evaluate) {
     const size_t mark = shown.size();
     try {
         vhost::Value value;
-        const Outcome outcome = evaluate(value);
-        if (outcome != Outcome::Shown) return outcome;
+        const LineResult result = evaluate(value);
+        if (result != LineResult::Shown) return result;
         AppendDisplayText(value, settings.raw, shown);
         shown.push_back('\n');
-        return Outcome::Shown;
+        return LineResult::Shown;
     } catch (const std::bad_alloc&) {
         shown.resize(mark);
-        return Outcome::OutOfMemory;
+        return LineResult::OutOfMemory;
     }
 }
 
 // Evaluates one line and shows it in `shown`. With `onlyThreadSafe`, a
 // formula that calls any function not registered thread-safe is left for
 // the calling thread.
-Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::string_view text, bool onlyThreadSafe,
+LineResult EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::string_view text, bool onlyThreadSafe,
                      Worker& worker, std::string& shown) {
     worker.waitingPlain = false;
     return Show(settings, shown, [&](vhost::Value& value) {
@@ -268,21 +268,21 @@ Outcome EvaluateLine(vhost::Host& host, const BatchSettings& settings, std::stri
             if (onlyThreadSafe && !function.ThreadSafe()) {
                 worker.waitingPlain = true;
                 worker.waiting = function;
-                return Outcome::Waits;
+                return LineResult::Waits;
             }
             value = EvaluatePlainCall(host, function, worker.plain);
-            return Outcome::Shown;
+            return LineResult::Shown;
         }
         ParseFormula(text, settings.references, worker.parsed);
-        if (!worker.parsed.ok) return Outcome::NotAFormula;
-        if (onlyThreadSafe && !CallsOnlyThreadSafe(host, worker.parsed.root)) return Outcome::Waits;
+        if (!worker.parsed.ok) return LineResult::NotAFormula;
+        if (onlyThreadSafe && !CallsOnlyThreadSafe(host, worker.parsed.root)) return LineResult::Waits;
         value = EvaluateCell(host, worker.parsed.root, worker.evaluation);
-        return Outcome::Shown;
+        return LineResult::Shown;
     });
 }
 
 // Evaluates a waiting line on the calling thread and shows it in `shown`.
-Outcome EvaluateWaiting(vhost::Host& host, const BatchSettings& settings, const Run& run, const Note& note,
+LineResult EvaluateWaiting(vhost::Host& host, const BatchSettings& settings, const Run& run, const Note& note,
                         Worker& caller, std::string& shown) {
     if (!note.plain) return EvaluateLine(host, settings, note.text, false, caller, shown);
     return Show(settings, shown, [&](vhost::Value& value) {
@@ -293,7 +293,7 @@ Outcome EvaluateWaiting(vhost::Host& host, const BatchSettings& settings, const 
             arguments[i].number = run.numbers[note.firstNumber + i];
         }
         value = EvaluatePlainCall(host, note.function, caller.plain);
-        return Outcome::Shown;
+        return LineResult::Shown;
     });
 }
 
@@ -317,8 +317,8 @@ void EvaluateRun(vhost::Host& host, const BatchSettings& settings, bool onlyThre
     while (at < end) {
         size_t next = 0;
         const std::string_view line = LineAt(text, at, next);
-        const Outcome outcome = EvaluateLine(host, settings, line, onlyThreadSafe, worker, run.output);
-        if (outcome != Outcome::Shown) {
+        const LineResult result = EvaluateLine(host, settings, line, onlyThreadSafe, worker, run.output);
+        if (result != LineResult::Shown) {
             const size_t notes = run.notes.size();
             const size_t numbers = run.numbers.size();
             try {
@@ -326,8 +326,8 @@ void EvaluateRun(vhost::Host& host, const BatchSettings& settings, bool onlyThre
                 note.text = line;
                 note.line = run.lines;
                 note.offset = run.output.size();
-                note.outcome = outcome;
-                if (outcome == Outcome::Waits && worker.waitingPlain) {
+                note.result = result;
+                if (result == LineResult::Waits && worker.waitingPlain) {
                     note.plain = true;
                     note.function = worker.waiting;
                     note.firstNumber = numbers;
@@ -375,9 +375,9 @@ void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, Helpers* he
         Run& run = chunk.runs[r];
         if (run.resume != kNowhere) EvaluateRun(host, settings, false, chunk, r, caller, run.resume);
         for (Note& note : run.notes) {
-            if (note.outcome != Outcome::Waits) continue;
+            if (note.result != LineResult::Waits) continue;
             note.shownBegin = chunk.waited.size();
-            note.outcome = EvaluateWaiting(host, settings, run, note, caller, chunk.waited);
+            note.result = EvaluateWaiting(host, settings, run, note, caller, chunk.waited);
             note.shownEnd = chunk.waited.size();
         }
     }
@@ -395,13 +395,13 @@ bool WriteChunk(const BatchSettings& settings, const Chunk& chunk, Worker& calle
         for (const Note& note : run.notes) {
             out.write(run.output.data() + at, static_cast<std::streamsize>(note.offset - at));
             at = note.offset;
-            if (note.outcome == Outcome::Shown) {
+            if (note.result == LineResult::Shown) {
                 out.write(chunk.waited.data() + note.shownBegin,
                           static_cast<std::streamsize>(note.shownEnd - note.shownBegin));
                 continue;
             }
             err << "voltaryx: line " << (number + note.line) << ", ";
-            if (note.outcome == Outcome::NotAFormula) {
+            if (note.result == LineResult::NotAFormula) {
                 // Read again for the message: few lines need one.
                 ParseFormula(note.text, settings.references, caller.parsed);
                 err << FormulaErrorText(caller.parsed.error) << "\n";

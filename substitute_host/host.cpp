@@ -275,7 +275,7 @@ bool Host::Impl::CallOnce(const Entry& entry, const std::vector<Value>& argument
 
 // The function's result into `out`; false when it met uncalculated cells.
 // This, Invoke and TakeResult are inline: every call goes through them.
-inline bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value& out) {
+inline bool Host::Impl::Finish(const Entry& entry, const CallResult& outcome, Value& out) {
     switch (entry.result) {
         case Letter::Double:
             SetNumber(out, outcome.number);
@@ -294,7 +294,7 @@ inline bool Host::Impl::Finish(const Entry& entry, const Outcome& outcome, Value
     return true;
 }
 
-inline Outcome Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
+inline CallResult Host::Impl::Invoke(const Entry& entry, const Slot* slots, bool worksheetCall) {
     // Only record results report uncalculated cells.
     if (worksheetCall && entry.result == Letter::Record) UncalculatedSeenOnThisThread() = false;
     std::unique_lock<MainThreadTurn> turn(mainThread, std::defer_lock);
@@ -364,7 +364,7 @@ Value Host::RunCommand(const std::u16string& functionText) {
     XCHAR buffer[kWritableTextCharacters] = {0};
     Slot slot;
     slot.writableText = buffer;
-    const Outcome outcome = impl_->Invoke(*entry, &slot, false);
+    const CallResult outcome = impl_->Invoke(*entry, &slot, false);
     return Guarded(Value::Error(xlerrValue), [&] { return WritableTextResult(outcome.writableText); });
 }
 

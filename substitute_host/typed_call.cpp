@@ -13,7 +13,7 @@ template <>
 struct Native<double> {
     static constexpr Letter letter = Letter::Double;
     static double From(const Slot& s) { return s.number; }
-    static void Into(Outcome& o, double x) { o.number = x; }
+    static void Into(CallResult& o, double x) { o.number = x; }
 };
 template <>
 struct Native<uint16_t> {
@@ -24,13 +24,13 @@ template <>
 struct Native<LPXLOPER12> {
     static constexpr Letter letter = Letter::Record;
     static LPXLOPER12 From(const Slot& s) { return s.record; }
-    static void Into(Outcome& o, LPXLOPER12 x) { o.record = x; }
+    static void Into(CallResult& o, LPXLOPER12 x) { o.record = x; }
 };
 template <>
 struct Native<XCHAR*> {
     static constexpr Letter letter = Letter::WritableText;
     static XCHAR* From(const Slot& s) { return s.writableText; }
-    static void Into(Outcome& o, XCHAR* x) { o.writableText = x; }
+    static void Into(CallResult& o, XCHAR* x) { o.writableText = x; }
 };
 
 // A shape the host can call: its letters and its trampoline.
@@ -48,13 +48,13 @@ struct ShapeOf<R(Arguments...)> {
     static_assert(sizeof...(Arguments) <= kMaxCallArguments, "more arguments than a call takes");
 
     template <size_t... I>
-    static Outcome CallExactly(void* procedure, const Slot* slots, std::index_sequence<I...>) {
+    static CallResult CallExactly(void* procedure, const Slot* slots, std::index_sequence<I...>) {
         using Procedure = R(XLL_CALL*)(Arguments...);
-        Outcome outcome;
+        CallResult outcome;
         Native<R>::Into(outcome, reinterpret_cast<Procedure>(procedure)(Native<Arguments>::From(slots[I])...));
         return outcome;
     }
-    static Outcome Call(void* procedure, const Slot* slots) {
+    static CallResult Call(void* procedure, const Slot* slots) {
         return CallExactly(procedure, slots, std::make_index_sequence<sizeof...(Arguments)>());
     }
     static constexpr Shape value = {Native<R>::letter, {Native<Arguments>::letter...}, sizeof...(Arguments), &Call};

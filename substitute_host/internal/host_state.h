@@ -91,8 +91,8 @@ struct Host::Impl {
     // cells not calculated yet and must be called again.
     bool CallOnce(const Entry& entry, const std::vector<Value>& arguments, Value& out);
     bool NumberSlot(Letter letter, const Value& given, Slot& slot, Value& out);
-    bool Finish(const Entry& entry, const Outcome& outcome, Value& out);
-    Outcome Invoke(const Entry& entry, const Slot* slots, bool worksheetCall);
+    bool Finish(const Entry& entry, const CallResult& outcome, Value& out);
+    CallResult Invoke(const Entry& entry, const Slot* slots, bool worksheetCall);
     void TakeResult(LPXLOPER12 record, Value& out);
     Value CallWithRawRecord(const char* exportName, XLOPER12* record);
     int CallLifecycle(const char* exportName);

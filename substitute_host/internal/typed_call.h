@@ -22,13 +22,13 @@ union Slot {
 };
 
 // The result, in the member the result letter names.
-union Outcome {
+union CallResult {
     double number;        // B
     LPXLOPER12 record;    // U
     XCHAR* writableText;  // F%
 };
 
-using Trampoline = Outcome (*)(void* procedure, const Slot* arguments);
+using Trampoline = CallResult (*)(void* procedure, const Slot* arguments);
 
 // The trampoline of a shape the add-in registers; null for any other shape,
 // which the host then refuses to register.
