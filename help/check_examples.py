@@ -21,14 +21,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 import zipfile
 
 import addin
 import sheet_formulas
+import xlsx_sheets
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
-REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
 
 
 class Shown(html.parser.HTMLParser):
@@ -169,14 +168,8 @@ def check_mentions(site, by_topic):
 def workbook_sheets(path):
     """(sheet name, {cell reference: cell element}) in workbook order."""
     with zipfile.ZipFile(path) as z:
-        workbook = ET.fromstring(z.read("xl/workbook.xml"))
-        rels = ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))
-        targets = {r.get("Id"): r.get("Target") for r in rels}
-        sheets = []
-        for sheet in workbook.iter(MAIN + "sheet"):
-            data = ET.fromstring(z.read("xl/" + targets[sheet.get(REL)]))
-            sheets.append((sheet.get("name"), {c.get("r"): c for c in data.iter(MAIN + "c")}))
-        return sheets
+        return [(name, {c.get("r"): c for c in data.iter(MAIN + "c")})
+                for name, data in xlsx_sheets.worksheets(z)]
 
 
 def cell_range(first, last):

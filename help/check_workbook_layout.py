@@ -33,9 +33,9 @@ import zipfile
 from PIL import ImageFont
 
 import workbook_layout
+import xlsx_sheets
 
 MAIN = "{%s}" % workbook_layout.MAIN
-REL = "{%s}id" % workbook_layout.RELS
 FONTS = {False: "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
          True: "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}
 CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
@@ -101,11 +101,7 @@ def read_styles(z):
 def sheets(path):
     """(name, worksheet element) in workbook order, and the cell formats."""
     with zipfile.ZipFile(path) as z:
-        workbook = ET.fromstring(z.read("xl/workbook.xml"))
-        rels = ET.fromstring(z.read("xl/_rels/workbook.xml.rels"))
-        targets = {r.get("Id"): r.get("Target") for r in rels}
-        return ([(s.get("name"), ET.fromstring(z.read("xl/" + targets[s.get(REL)])))
-                 for s in workbook.iter(MAIN + "sheet")], read_styles(z))
+        return xlsx_sheets.worksheets(z), read_styles(z)
 
 
 def shown(cell, code):

@@ -50,9 +50,9 @@ def places(root):
             name = line.split("\t", 1)[0]
             examples[name] = examples.get(name, 0) + 1
     reference = read(root, "tests/reference_formulas.h")
-    spec = importlib.util.spec_from_file_location("random_formulas", os.path.join(root, "scripts/random_formulas.py"))
-    random_formulas = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(random_formulas)
+    module_spec = importlib.util.spec_from_file_location("random_formulas", os.path.join(root, "scripts/random_formulas.py"))
+    random_formulas = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(random_formulas)
     compared = {random_formulas.function_of(entry) for entry in random_formulas.RANGES}
     formula_tests = [os.path.join("tests/unit", f) for f in os.listdir(os.path.join(root, "tests/unit"))
                      if f.startswith("functions_") and f.endswith("_test.cpp")]

@@ -79,13 +79,13 @@ def function_of(entry):
     return entry.split(" ", 1)[0]
 
 
-def argument(spec, draw):
-    if spec == "s":
+def argument(shape, draw):
+    if shape == "s":
         return str(draw.randrange(2))
-    if spec == "h":
+    if shape == "h":
         return draw.choice(SELECTORS)
-    if isinstance(spec[0], str):
-        kind, lo, hi = spec
+    if isinstance(shape[0], str):
+        kind, lo, hi = shape
         value = lo + (hi - lo) * draw.random()
         if kind == "i":
             return str(int(value))
@@ -94,16 +94,16 @@ def argument(spec, draw):
         if kind == "z" and draw.random() < 0.5:
             return "0"
         return repr(value)
-    lo, hi = spec
+    lo, hi = shape
     return repr(lo + (hi - lo) * draw.random())
 
 
 def formulas(count):
     draw = random.Random(20240601)
-    for entry, specs in RANGES.items():
+    for entry, shapes in RANGES.items():
         name = function_of(entry)
         for _ in range(count):
-            yield "%s(%s)" % (name, ",".join(argument(spec, draw) for spec in specs))
+            yield "%s(%s)" % (name, ",".join(argument(shape, draw) for shape in shapes))
 
 
 def main():
