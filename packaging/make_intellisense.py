@@ -7,7 +7,6 @@ what the add-in registers, read through the built voltaryx tool.
 Usage: make_intellisense.py VOLTARYX OUTPUT.xml [OUTPUT.xml ...]
 """
 import os
-import subprocess
 import sys
 from xml.sax.saxutils import quoteattr
 
@@ -15,13 +14,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import addin  # noqa: E402
 
 NAMESPACE = "http://schemas.excel-dna.net/intellisense/1.0"
-
-
-def registered_functions(voltaryx):
-    """Names of the worksheet functions, in the order the add-in lists them."""
-    listing = subprocess.run([voltaryx, "--list"], capture_output=True, text=True, encoding="utf-8",
-                             check=True).stdout.splitlines()
-    return [line.split("\t")[1].split("(")[0] for line in listing if line.startswith("function\t")]
 
 
 def argument_helps(registration):
@@ -33,7 +25,7 @@ def argument_helps(registration):
 
 
 def document(voltaryx):
-    names = registered_functions(voltaryx)
+    names = addin.function_names(voltaryx)
     registered = addin.registrations(voltaryx, names)
     lines = ['<?xml version="1.0" encoding="utf-8"?>', '<IntelliSense xmlns="%s">' % NAMESPACE, "  <FunctionInfo>"]
     for name in names:

@@ -16,19 +16,10 @@ has every place.
 import importlib.util
 import os
 import re
-import subprocess
 import sys
 
-
-def registered_functions(voltaryx):
-    run = subprocess.run([voltaryx, "--list"], capture_output=True, text=True,
-                         encoding="utf-8", check=True)
-    names = []
-    for line in run.stdout.splitlines():
-        fields = line.split("\t")
-        if fields[0] == "function":
-            names.append(fields[1].split("(", 1)[0])
-    return names
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "help"))
+import addin  # noqa: E402
 
 
 def read(root, path):
@@ -81,7 +72,7 @@ def main():
         sys.exit(__doc__.strip())
     root = sys.argv[2] if len(sys.argv) == 3 else os.path.join(os.path.dirname(__file__), "..")
     missing = []
-    for name in registered_functions(sys.argv[1]):
+    for name in addin.function_names(sys.argv[1]):
         for what, holds in places(root):
             if not holds(name):
                 missing.append("%s: %s" % (name, what % name if "%s" in what else what))

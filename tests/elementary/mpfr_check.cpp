@@ -273,100 +273,75 @@ int main(int argc, char** argv) {
         x = Uniform(-100, 100);
         y = std::floor(Uniform(-40, 40));
     });
-    // The exact stage on its own, on arguments over each whole domain.
-    auto exact = [&](const char* what, double (*own)(double), MpfrUnary reference, const std::vector<double>& v) {
+    // The double-double and the exact stage each on its own, on arguments
+    // over each function's whole domain: every result a stage gives is
+    // MPFR's. The double-double stage may leave an argument to the exact one,
+    // at most one random argument in a thousand; the exact stage decides all.
+    using Stage = std::function<bool(double x, double y, double& result)>;
+    auto stage = [&](const std::string& what, const Stage& own, const std::function<double(double, double)>& expected,
+                     int count, const std::function<void(double&, double&)>& draw) {
         Tally t;
-        for (double x : v) {
-            ++t.checked;
-            const double got = own(x);
-            const double expected = Rounded(reference, x);
-            if (!Same(got, expected) && ++t.wrong <= 5)
-                std::printf("  %s(%.17g) gave %.17g, expected %.17g\n", what, x, got, expected);
-        }
-        Report(what, t, ok);
-    };
-    const int m = n / 20 + 1;
-    exact("exact stage: sin, |x| < 1e6", elementary::exact::Sin, mpfr_sin, Draw(m, [&] { return Uniform(-1e6, 1e6); }));
-    exact("exact stage: sin, any double", elementary::exact::Sin, mpfr_sin, Draw(m, [&] {
-              const double x = AnyFinite();
-              return std::fabs(x) < 0x1p-26 ? 1.0 : x;
-          }));
-    exact("exact stage: asin", elementary::exact::Asin, mpfr_asin, Draw(m, [&] {
-              return Uniform(0, 1) < 0.5 ? Uniform(0x1p-26, 1) : 1 - LogUniform(1e-16, 0.5);
-          }));
-    exact("exact stage: log", elementary::exact::Log, mpfr_log_, Draw(m, [&] {
-              const double x = std::fabs(AnyFinite());
-              return x == 0 ? 1.0 : x;
-          }));
-    exact("exact stage: exp", elementary::exact::Exp, mpfr_exp, Draw(m, [&] { return Uniform(-745.9, 709.7); }));
-    {
-        Tally t;
-        for (int i = 0; i < m; ++i) {
-            const double x = LogUniform(1e-300, 1e300);
-            const double y = Uniform(-740, 705) / std::log(x);
-            ++t.checked;
-            const double got = elementary::exact::Pow(x, y);
-            const double expected = RoundedPow(x, y);
-            if (!Same(got, expected) && ++t.wrong <= 5)
-                std::printf("  exact pow(%.17g, %.17g) gave %.17g, expected %.17g\n", x, y, got, expected);
-        }
-        Report("exact stage: pow", t, ok);
-    }
-    // The double-double stage on its own: a result it calls certain is
-    // MPFR's; it leaves at most one random argument in a thousand to the
-    // exact stage.
-    auto slow = [&](const char* what, bool (*own)(double, double&), MpfrUnary reference,
-                    const std::vector<double>& v) {
-        Tally t;
-        int undecided = 0;
-        for (double x : v) {
+        long undecided = 0;
+        for (int i = 0; i < count; ++i) {
+            double x, y = 0;
+            draw(x, y);
             ++t.checked;
             double got;
-            if (!own(x, got)) {
+            if (!own(x, y, got)) {
                 ++undecided;
                 continue;
             }
-            const double expected = Rounded(reference, x);
-            if (!Same(got, expected) && ++t.wrong <= 5)
-                std::printf("  %s(%.17g) gave %.17g, expected %.17g\n", what, x, got, expected);
+            const double e = expected(x, y);
+            if (!Same(got, e) && ++t.wrong <= 5)
+                std::printf("  %s at %.17g, %.17g gave %.17g, expected %.17g\n", what.c_str(), x, y, got, e);
         }
         if (undecided * 1000 > t.checked) {
-            std::printf("  %s left %ld of %ld arguments undecided\n", what, static_cast<long>(undecided), static_cast<long>(t.checked));
+            std::printf("  %s left %ld of %ld arguments undecided\n", what.c_str(), undecided,
+                        static_cast<long>(t.checked));
             ++t.wrong;
         }
-        Report(what, t, ok);
+        Report(what.c_str(), t, ok);
     };
-    slow("double-double stage: sin", elementary::slow::Sin, mpfr_sin, Draw(n, [&] {
+    const struct {
+        const char* name;
+        double (*exact)(double);
+        bool (*slow)(double, double&);
+        MpfrUnary reference;
+        std::function<double()> draw;
+    } unary[] = {
+        {"sin, |x| < 1e6", elementary::exact::Sin, elementary::slow::Sin, mpfr_sin, [&] { return Uniform(-1e6, 1e6); }},
+        {"sin, any double", elementary::exact::Sin, elementary::slow::Sin, mpfr_sin,
+         [&] {
              const double x = AnyFinite();
              return std::fabs(x) < 0x1p-26 ? 1.0 : x;
-         }));
-    slow("double-double stage: asin", elementary::slow::Asin, mpfr_asin, Draw(n, [&] {
-             return Uniform(0, 1) < 0.5 ? Uniform(0x1p-26, 1) : 1 - LogUniform(1e-16, 0.5);
-         }));
-    slow("double-double stage: log", elementary::slow::Log, mpfr_log_, Draw(n, [&] {
+         }},
+        {"asin", elementary::exact::Asin, elementary::slow::Asin, mpfr_asin,
+         [&] { return Uniform(0, 1) < 0.5 ? Uniform(0x1p-26, 1) : 1 - LogUniform(1e-16, 0.5); }},
+        {"log", elementary::exact::Log, elementary::slow::Log, mpfr_log_,
+         [&] {
              const double x = std::fabs(AnyFinite());
              return x == 0 ? 1.0 : x;
-         }));
-    slow("double-double stage: exp", elementary::slow::Exp, mpfr_exp, Draw(n, [&] { return Uniform(-745.9, 709.7); }));
-    {
-        Tally t;
-        int undecided = 0;
-        for (int i = 0; i < n; ++i) {
-            const double x = LogUniform(1e-300, 1e300);
-            const double y = Uniform(-740, 705) / std::log(x);
-            ++t.checked;
-            double got;
-            if (!elementary::slow::Pow(x, y, got)) {
-                ++undecided;
-                continue;
-            }
-            const double expected = RoundedPow(x, y);
-            if (!Same(got, expected) && ++t.wrong <= 5)
-                std::printf("  double-double pow(%.17g, %.17g) gave %.17g, expected %.17g\n", x, y, got, expected);
-        }
-        if (undecided * 1000 > t.checked) ++t.wrong;
-        Report("double-double stage: pow", t, ok);
+         }},
+        {"exp", elementary::exact::Exp, elementary::slow::Exp, mpfr_exp, [&] { return Uniform(-745.9, 709.7); }},
+    };
+    // The exact stage takes microseconds: fewer arguments.
+    const int m = n / 20 + 1;
+    for (const auto& f : unary) {
+        const auto expected = [&](double x, double) { return Rounded(f.reference, x); };
+        const auto draw = [&](double& x, double&) { x = f.draw(); };
+        stage(std::string("exact stage: ") + f.name,
+              [&](double x, double, double& r) { return r = f.exact(x), true; }, expected, m, draw);
+        stage(std::string("double-double stage: ") + f.name,
+              [&](double x, double, double& r) { return f.slow(x, r); }, expected, n, draw);
     }
+    const auto powers = [&](double& x, double& y) {
+        x = LogUniform(1e-300, 1e300);
+        y = Uniform(-740, 705) / std::log(x);
+    };
+    stage("exact stage: pow", [](double x, double y, double& r) { return r = elementary::exact::Pow(x, y), true; },
+          RoundedPow, m, powers);
+    stage("double-double stage: pow", [](double x, double y, double& r) { return elementary::slow::Pow(x, y, r); },
+          RoundedPow, n, powers);
     std::printf(ok ? "elementary_mpfr_check: every result matches\n" : "elementary_mpfr_check: FAILED\n");
     return ok ? 0 : 1;
 }
