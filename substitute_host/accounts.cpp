@@ -10,6 +10,11 @@ namespace {
 
 constexpr size_t kGivenBackKept = 1 << 16;
 
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 size_t NewThreadNumber() {
@@ -17,7 +22,7 @@ size_t NewThreadNumber() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-AccountBook::AccountBook() : budget_(kDefaultMemoryBudget) {}
+AccountBook::AccountBook() : serial_(NextSerial()), budget_(kDefaultMemoryBudget) {}
 
 AccountBook::~AccountBook() {
     // Blocks the add-in never gave back go with the host, and no longer
@@ -30,9 +35,20 @@ AccountBook::~AccountBook() {
     }
 }
 
-const std::shared_ptr<AccountBook::ThreadShare>& AccountBook::ThisThreadsShare() {
-    thread_local const std::shared_ptr<ThreadShare> share = std::make_shared<ThreadShare>();
-    return share;
+AccountBook::ThreadShare* AccountBook::ThisThreadsShare() {
+    // Which book the cached share belongs to: books come and go, and a
+    // serial is never used twice, as an address may be.
+    struct Cached {
+        uint64_t book;
+        ThreadShare* share;
+    };
+    thread_local Cached cached{0, nullptr};
+    if (cached.book != serial_) {
+        std::lock_guard<std::mutex> lock(sharesMutex_);
+        shares_.push_back(std::make_unique<ThreadShare>());
+        cached = {serial_, shares_.back().get()};
+    }
+    return cached.share;
 }
 
 AccountBook::Shard& AccountBook::ShardOf(const void* block) {
@@ -47,7 +63,7 @@ void* AccountBook::Allocate(uint64_t count, size_t size) {
     }
     size_t bytes = static_cast<size_t>(count) * size;
     if (bytes == 0) bytes = 1;
-    std::shared_ptr<ThreadShare> share;
+    ThreadShare* share;
     try {
         share = ThisThreadsShare();
     } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "counters.h"
 #include "host.h"
@@ -44,16 +45,21 @@ public:
     Accounts Snapshot() const;
 
 private:
-    // The host memory one thread holds: kept alive by the thread and by
-    // each of its blocks, which another thread may give back.
+    // The host memory one thread holds. Shares belong to the book and live
+    // as long as it does, since another thread may give a block back after
+    // its thread has ended; a thread finds its own through a thread-local
+    // pointer without a destructor (mingw-w64's thread-local destructors run
+    // after the storage they use is freed, which crashed threads at exit).
+    // One share for every thread that took host memory from this book.
     struct ThreadShare {
         std::atomic<size_t> bytes{0};
     };
     struct LiveBlock {
         size_t bytes;
-        std::shared_ptr<ThreadShare> share;
+        ThreadShare* share;
     };
-    static const std::shared_ptr<ThreadShare>& ThisThreadsShare();
+    // This thread's share; throws std::bad_alloc when none can be made.
+    ThreadShare* ThisThreadsShare();
     struct Shard {
         std::mutex mutex;
         std::unordered_map<void*, LiveBlock> live;
@@ -65,6 +71,9 @@ private:
     Shard& ShardOf(const void* block);
 
     enum Fault { kUnknownFree, kDoubleFree, kRefused, kFaults };
+    const uint64_t serial_;  // this book among the process's books, from 1
+    std::mutex sharesMutex_;
+    std::vector<std::unique_ptr<ThreadShare>> shares_;
     Shard shards_[kShards];
     std::atomic<size_t> budget_;
     std::atomic<size_t> bytes_{0};
