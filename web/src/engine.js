@@ -634,10 +634,17 @@ class Engine {
 // slower in V8). The arguments are passed as they are when there are as
 // many as the function takes, which saves copying them through `x`; one
 // call site per count of arguments passes them.
+//
+// Which arguments are selectors is one whole number of bits, bit i for
+// argument i, read from the closure: every function's caller is this one
+// closure, so V8 shares its optimised code among them all, and reading each
+// function's letters array there made every call of a function with
+// selectors cost about 1.6 times as much (in Node and Chromium).
 function directCaller(engine, fn, x) {
   const { row, count, letters } = fn;
   const exports = engine.exports;
-  const selectors = letters.some((letter) => letter !== B);
+  let selectors = 0;
+  for (let i = 0; i < count; ++i) if (letters[i] !== B) selectors |= 1 << i;
   return (args) => {
     try {
       const given = args.length;
@@ -650,7 +657,7 @@ function directCaller(engine, fn, x) {
         for (; i < given; ++i) {
           const value = args[i];
           if (typeof value !== "number" || value - value !== 0) break;
-          if (selectors && letters[i] !== B && !(value >= 0 && value <= 65535 && Math.trunc(value) === value)) break;
+          if (((selectors >> i) & 1) !== 0 && !(value >= 0 && value <= 65535 && Math.trunc(value) === value)) break;
         }
         if (i === given) {
           let y;
