@@ -316,26 +316,33 @@ static_assert(sizeof(void*) != 4 || sizeof(NamedCode) == 12, "engine.js reads th
 
 #define VOLTARYX_VALUE_KIND_CODE(name, code) {kValueKindCodes, code, u"" #name},
 #define VOLTARYX_RESULT_KIND_CODE(name, code) {kResultKindCodes, code, u"" #name},
-constexpr size_t kErrorCount = sizeof kErrorNames / sizeof kErrorNames[0];
-struct CodeTable {
-    NamedCode rows[7 + 4 + kErrorCount + 3 + 1];
-};
-constexpr CodeTable MakeCodeTable() {
-    CodeTable table{{VOLTARYX_VALUE_KINDS(VOLTARYX_VALUE_KIND_CODE) VOLTARYX_RESULT_KINDS(VOLTARYX_RESULT_KIND_CODE)}};
-    size_t at = 0;
-    while (table.rows[at].name != nullptr) ++at;
-    for (const ErrorName& error : kErrorNames) table.rows[at++] = {kErrorCodes, error.code, error.text};
-    table.rows[at++] = {kLimitCodes, static_cast<int32_t>(kMaxArgumentCells), u"cells"};
-    table.rows[at++] = {kLimitCodes, kMaxArguments, u"arguments"};
-    table.rows[at++] = {kLimitCodes, static_cast<int32_t>(kOmitted), u"omitted"};
-    return table;
-}
+constexpr NamedCode kKindRows[] = {VOLTARYX_VALUE_KINDS(VOLTARYX_VALUE_KIND_CODE)
+                                       VOLTARYX_RESULT_KINDS(VOLTARYX_RESULT_KIND_CODE)};
 #undef VOLTARYX_VALUE_KIND_CODE
 #undef VOLTARYX_RESULT_KIND_CODE
+constexpr NamedCode kLimitRows[] = {
+    {kLimitCodes, static_cast<int32_t>(kMaxArgumentCells), u"cells"},
+    {kLimitCodes, kMaxArguments, u"arguments"},
+    {kLimitCodes, static_cast<int32_t>(kCountedTextCapacity), u"text"},
+    {kLimitCodes, static_cast<int32_t>(kOmitted), u"omitted"},
+};
+constexpr size_t kKindCount = sizeof kKindRows / sizeof kKindRows[0];
+constexpr size_t kErrorCount = sizeof kErrorNames / sizeof kErrorNames[0];
+constexpr size_t kLimitCount = sizeof kLimitRows / sizeof kLimitRows[0];
+
+// The kinds, the errors and the limits, then one empty row.
+struct CodeTable {
+    NamedCode rows[kKindCount + kErrorCount + kLimitCount + 1];
+};
+constexpr CodeTable MakeCodeTable() {
+    CodeTable table{};
+    size_t at = 0;
+    for (const NamedCode& row : kKindRows) table.rows[at++] = row;
+    for (const ErrorName& error : kErrorNames) table.rows[at++] = {kErrorCodes, error.code, error.text};
+    for (const NamedCode& row : kLimitRows) table.rows[at++] = row;
+    return table;
+}
 constexpr CodeTable kCodes = MakeCodeTable();
-static_assert(kCodes.rows[sizeof kCodes.rows / sizeof kCodes.rows[0] - 1].name == nullptr &&
-                  kCodes.rows[sizeof kCodes.rows / sizeof kCodes.rows[0] - 2].name != nullptr,
-              "the table's size counts every kind, error and limit once, and one empty row after them");
 
 }  // namespace
 }  // namespace wasm_entry
@@ -358,7 +365,6 @@ WASM_EXPORT(voltaryx_text) XCHAR* VoltaryxText() { return g_frame.text; }
 // Room for `pairs` value pairs, or null when the heap is exhausted.
 WASM_EXPORT(voltaryx_values) double* VoltaryxValues(size_t pairs) {
     size_t doubles = 0;
-    g_valuePairs = 0;
     double* values = pairs <= SIZE_MAX / 2 ? Reserve(g_values, doubles, pairs * 2) : nullptr;
     g_valuePairs = doubles / 2;
     return values;

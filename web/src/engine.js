@@ -214,8 +214,8 @@ class Engine {
       result: exports.voltaryx_result(),
       text: exports.voltaryx_text(),
     };
-    this.views();
     this.readCodes();
+    this.views();
 
     // The catalogue as the module holds it: procedure name and type text.
     const count = exports.voltaryx_function_count();
@@ -250,8 +250,8 @@ class Engine {
     this.callers = [];
     // The value list's state between its measuring and its writing, and
     // the views of the room the module gave the last call.
-    this.shapes = new Array(29).fill(null);
-    this.scratch = new Float64Array(29);
+    this.shapes = new Array(this.maxArguments).fill(null);
+    this.scratch = new Float64Array(this.maxArguments);
     const none = new Float64Array(0);
     this.writer = { values: none, valuesPointer: -1, units: new Uint16Array(0), textsPointer: -1, pair: 0, pairCount: 0, unit: 0, unitCount: 0 };
   }
@@ -275,6 +275,8 @@ class Engine {
     this.resultKind = {};
     for (const name of ["Number", "Text", "Error", "Column"]) this.resultKind[name] = code(resultKinds, name);
     this.maxCells = code(limits, "cells");
+    this.maxArguments = code(limits, "arguments");
+    this.textCapacity = code(limits, "text");
     this.omitted = code(limits, "omitted");
     // Excel's error values: code in a value record, text in a cell.
     this.errorCodes = new Map();
@@ -294,9 +296,9 @@ class Engine {
   // (growing detaches the old buffer, and every view of it reads as empty).
   views() {
     const buffer = this.memory.buffer;
-    this.numbers = new Float64Array(buffer, this.framePointers.numbers, 29);
+    this.numbers = new Float64Array(buffer, this.framePointers.numbers, this.maxArguments);
     this.result = new Float64Array(buffer, this.framePointers.result, 3);
-    this.text = new Uint16Array(buffer, this.framePointers.text, 50);
+    this.text = new Uint16Array(buffer, this.framePointers.text, this.textCapacity);
   }
 
   terminatedText(pointer) {
