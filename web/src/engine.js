@@ -353,6 +353,21 @@ class Engine {
     return this.valueError;
   }
 
+  // A worksheet value as the number of a B or H argument (`letter`): the
+  // number the frame takes, or the error that Excel answers without calling
+  // the function.
+  numberSlot(value, letter) {
+    let x = typeof value === "number" ? value : this.numberArgument(value);
+    if (typeof x !== "number") return x;
+    // No worksheet value is infinite or not a number.
+    if (x - x !== 0) return this.numError;
+    if (letter === H) {
+      x = roundHalfAway(x);
+      if (!(x >= 0 && x <= 65535)) return this.numError;
+    }
+    return x;
+  }
+
   // The function of catalogue row `fn` called with its numbers (fn.numbers):
   // each argument converted into `x`, then the function called. The
   // kind of its result (in the frame), or the ExcelError that Excel answers
@@ -363,15 +378,8 @@ class Engine {
     if (!(given <= count)) return this.valueError;
     const letters = fn.letters;
     for (let i = 0; i < count; ++i) {
-      const value = i < given ? args[i] : undefined;
-      let number = typeof value === "number" ? value : this.numberArgument(value);
+      const number = this.numberSlot(i < given ? args[i] : undefined, letters[i]);
       if (typeof number !== "number") return number; // Excel answers the first argument it cannot convert
-      // No worksheet value is infinite or not a number.
-      if (number - number !== 0) return this.numError;
-      if (letters[i] === H) {
-        number = roundHalfAway(number);
-        if (!(number >= 0 && number <= 65535)) return this.numError;
-      }
       x[i] = number;
     }
     this.exports.voltaryx_call_numbers(fn.row, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
@@ -395,15 +403,8 @@ class Engine {
       const letter = letters[i];
       if (letter === U) continue;
       // (Reading past an array's end is slow in some engines.)
-      const value = i < given ? args[i] : undefined;
-      let x = typeof value === "number" ? value : this.numberArgument(value);
+      const x = this.numberSlot(i < given ? args[i] : undefined, letter);
       if (typeof x !== "number") return x; // Excel answers the first argument it cannot convert
-      // No worksheet value is infinite or not a number.
-      if (x - x !== 0) return this.numError;
-      if (letter === H) {
-        x = roundHalfAway(x);
-        if (!(x >= 0 && x <= 65535)) return this.numError;
-      }
       numbers[i] = x;
     }
     if (fn.records && !this.writeRecords(fn, args)) return this.valueError; // the module's heap is exhausted
@@ -552,7 +553,7 @@ class Engine {
     writer.pairCount = pairs;
     if (this.numbers.length === 0) this.views();
     const numbers = this.numbers;
-    const none = this.kind;
+    const kinds = this.kind;
     for (let i = given; i < fn.count; ++i) if (letters[i] === U) numbers[i] = this.omitted;
     for (let i = 0; i < given; ++i) {
       if (letters[i] !== U) continue;
@@ -565,14 +566,14 @@ class Engine {
       shapes[i] = null;
       numbers[i] = writer.pair;
       if (shape === null) {
-        this.writeScalar(writer, value, none.Missing);
+        this.writeScalar(writer, value, kinds.Missing);
       } else if (shape.rows === undefined) {
-        this.writePair(writer, none.Error, this.VALUE);
+        this.writePair(writer, kinds.Error, this.VALUE);
       } else {
-        this.writePair(writer, none.Array, shape.rows.length);
+        this.writePair(writer, kinds.Array, shape.rows.length);
         this.writePair(writer, shape.columns, 0);
         for (const row of shape.rows) {
-          for (let j = 0; j < shape.columns; ++j) this.writeScalar(writer, row[j], none.Empty);
+          for (let j = 0; j < shape.columns; ++j) this.writeScalar(writer, row[j], kinds.Empty);
         }
       }
     }
