@@ -13,8 +13,11 @@ import os
 import re
 import sys
 import xml.etree.ElementTree as ET
+from pathlib import Path
 
 from PIL import Image
+
+from voltaryx_tools.packaging.make_zip import contents
 
 APP = "{http://schemas.microsoft.com/office/appforoffice/1.1}"
 OV = "{http://schemas.microsoft.com/office/taskpaneappversionoverrides}"
@@ -51,9 +54,7 @@ def in_order(parent, order, failures, where):
 
 
 def packaged_xlls(source):
-    with open(os.path.join(source, "packaging", "contents.tsv"), encoding="utf-8") as table:
-        return [line.split("\t")[0] for line in table.read().splitlines()
-                if line and not line.startswith("#") and line.split("\t")[0].lower().endswith(".xll")]
+    return [name for name, _ in contents(Path(source)) if name.lower().endswith(".xll")]
 
 
 def main():

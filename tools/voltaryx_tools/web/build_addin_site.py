@@ -33,11 +33,13 @@ import re
 import shutil
 import subprocess
 import sys
+from pathlib import Path
 from xml.sax.saxutils import escape
 
 from voltaryx_tools import SOURCE
 from voltaryx_tools.catalogue import registrations as addin
 from voltaryx_tools.help import sources
+from voltaryx_tools.packaging.make_zip import contents
 from voltaryx_tools.web import make_metadata, set_address
 
 HERE = os.path.join(SOURCE, "web")
@@ -62,10 +64,7 @@ def version():
 
 def packaged_xlls():
     """The XLL file names of the Windows release, in its table's order."""
-    rows = [line.split("\t") for line in
-            open(os.path.join(SOURCE, "packaging", "contents.tsv"), encoding="utf-8").read().splitlines()
-            if line and not line.startswith("#")]
-    return [name for name, _ in rows if name.lower().endswith(".xll")]
+    return [name for name, _ in contents(Path(SOURCE)) if name.lower().endswith(".xll")]
 
 
 def base_url_of(text):
