@@ -14,11 +14,10 @@ import zipfile
 from pathlib import Path
 
 from voltaryx_tools.checks.report import finish
-from voltaryx_tools.packaging.make_web_zip import ADDRESS_TOOL, EXAMPLES, SERVER
+from voltaryx_tools.packaging.make_web_zip import ADDRESS_TOOL, EXAMPLES, GUIDE_NAME, SERVER
 
 UTF8_NAME = 0x800
-GUIDE = "安装说明.txt"
-TOP_LEVEL = ["site/", "manifest.xml", "set_address.py", "serve.py", EXAMPLES, GUIDE]
+TOP_LEVEL = ["site/", "manifest.xml", "set_address.py", "serve.py", EXAMPLES, GUIDE_NAME]
 
 
 def main():
@@ -59,18 +58,18 @@ def main():
         metadata = read("site/functions.json")
         if metadata is None or len(json.loads(metadata)["functions"]) == 0:
             problems.append("site/functions.json lists no functions")
-        guide = read(GUIDE) or b""
+        guide = read(GUIDE_NAME) or b""
         if not guide.startswith(b"\xef\xbb\xbf"):
-            problems.append(f"{GUIDE} has no byte-order mark")
+            problems.append(f"{GUIDE_NAME} has no byte-order mark")
         if guide.count(b"\n") != guide.count(b"\r\n") or guide.count(b"\r") != guide.count(b"\r\n"):
-            problems.append(f"{GUIDE} has line ends other than CR LF")
+            problems.append(f"{GUIDE_NAME} has line ends other than CR LF")
         text = guide.decode("utf-8-sig")
         for needed in TOP_LEVEL + [version, "Voltaryx.xll", "Voltaryx64.xll", "EquivalentAddins",
                                    "Upload My Add-in", "com.microsoft.Excel/Data/Documents/wef",
                                    "python3 set_address.py https://", "=VOLTARYX.CR(1,1)",
                                    "Access-Control-Allow-Origin", "Integrated apps", "Trusted Add-in Catalogs"]:
             if needed not in text:
-                problems.append(f"{GUIDE} does not mention {needed}")
+                problems.append(f"{GUIDE_NAME} does not mention {needed}")
     return finish("check_web_zip", f"{path} with {len(names)} files", problems, "as assembled")
 
 
