@@ -1,7 +1,7 @@
-"""Writes functions.json, the custom functions' metadata of the web add-in,
-from what the add-in registers: the build's catalogue.json beside the
-voltaryx tool holds the functions in catalogue order with their help texts,
-help topics, type texts and result kinds.
+"""The content of functions.json, the custom functions' metadata of the web
+add-in, made from what the add-in registers: the build's catalogue.json
+beside the voltaryx tool holds the functions in catalogue order with their
+help texts, help topics, type texts and result kinds.
 
 Each function gets the id Excel's JavaScript runtime knows it by (the name
 upper-cased), the name as registered, its Chinese function help as the
@@ -13,11 +13,10 @@ repeating parameter. The result is the kind the function's row declares:
 a number, a text, a matrix (a column of three numbers) or any value (a
 number or a text, as the arguments decide).
 
-    python3 -m voltaryx_tools.web.make_metadata --voltaryx PATH --base-url URL [--help-site FOLDER] --out functions.json
+build_addin_site writes it into the site, with the site's address left open
+for set_address.
 """
 
-import argparse
-import json
 import os
 import re
 
@@ -86,22 +85,3 @@ def metadata(voltaryx, base_url, help_site):
     # records), as the XLL receives them, rather than answered by Excel
     # before the call.
     return {"allowErrorForDataTypeAny": True, "functions": functions}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--voltaryx", required=True)
-    parser.add_argument("--base-url", required=True, help="the address the site is served at")
-    parser.add_argument("--help-site", help="the folder of the help file's pages "
-                        "(default: help/site beside the tool, where the native build writes it)")
-    parser.add_argument("--out", required=True)
-    arguments = parser.parse_args()
-    help_site = arguments.help_site or os.path.join(os.path.dirname(arguments.voltaryx), "help", "site")
-    data = metadata(arguments.voltaryx, arguments.base_url, help_site)
-    with open(arguments.out, "w", encoding="utf-8", newline="\n") as out:
-        json.dump(data, out, ensure_ascii=False, indent=1)
-        out.write("\n")
-
-
-if __name__ == "__main__":
-    main()
