@@ -11,20 +11,19 @@
 // Nothing may throw out of a custom function.
 //
 //   node as_excel.mjs NATIVE_CLI SITE_FOLDER
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { loadEngine } from "../src/engine.js";
 import { asExcelCases } from "./as_excel_cases.mjs";
 import { withChromium } from "./chromium.mjs";
 import { startServer } from "./local_server.mjs";
-import { agrees, native } from "./native_results.mjs";
+import { agrees, nativeAnswers } from "./native_results.mjs";
+import { OFFICE_SCRIPT } from "./taskpane_page.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [cli, site] = process.argv.slice(2);
 const PAGE = "taskpane.html";
-const OFFICE_SCRIPT = "https://appsforoffice.microsoft.com/lib/1/hosted/office.js";
 
 // In the page: each case through the associated function, as Excel calls it.
 async function callInPage(page, cases) {
@@ -73,11 +72,7 @@ async function callInPage(page, cases) {
 
 const engine = await loadEngine(readFileSync(join(site, "voltaryx.wasm")));
 const { cases, csv } = asExcelCases(engine.functions);
-const work = mkdtempSync(join(tmpdir(), "voltaryx-as-excel-"));
-const sheet = join(work, "sheet.csv");
-writeFileSync(sheet, csv);
-const raw = native(cli, cases.map((c) => c.formula), sheet, true);
-const shown = native(cli, cases.map((c) => c.formula), sheet, false);
+const { raw, shown } = nativeAnswers(cli, cases.map((c) => c.formula), csv);
 
 const { address, stop } = startServer(site);
 let failures = 0;
@@ -144,7 +139,6 @@ try {
   });
 } finally {
   stop();
-  rmSync(work, { recursive: true, force: true });
 }
 console.log(failures === 0 ? `every one of ${cases.length} calls gives what the add-in gives` : `${failures} failures`);
 process.exit(failures === 0 ? 0 : 1);

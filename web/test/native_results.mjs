@@ -1,15 +1,31 @@
 // What the native command-line tool gives for the as-Excel cases, and
 // whether a custom function's answer agrees with it: numbers to the bit,
 // texts exactly, errors by their text. Shared by the tests that call the
-// custom functions through Office's stand-in and through Microsoft's own
-// runtime.
+// custom functions through Office's stand-in, through Microsoft's own
+// runtime and through the task pane.
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { bitsOf } from "./raw_results.mjs";
 
 // The lines `voltaryx --sheet SHEET [--raw] -` prints for the formulas.
-export function native(cli, formulas, sheet, raw) {
+function native(cli, formulas, sheet, raw) {
   const args = ["--sheet", sheet, ...(raw ? ["--raw"] : []), "-"];
   return execFileSync(cli, args, { input: formulas.join("\n") + "\n", encoding: "utf8" }).replace(/\n$/, "").split("\n");
+}
+
+// What the tool prints for each formula over the sheet `csv` (the text of
+// a CSV file): { raw } with --raw, { shown } without, one line a formula.
+export function nativeAnswers(cli, formulas, csv) {
+  const work = mkdtempSync(join(tmpdir(), "voltaryx-native-"));
+  try {
+    const sheet = join(work, "sheet.csv");
+    writeFileSync(sheet, csv);
+    return { raw: native(cli, formulas, sheet, true), shown: native(cli, formulas, sheet, false) };
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
 }
 
 // Excel's custom functions give no #REF! or #NAME? as a result: the add-in

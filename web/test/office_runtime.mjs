@@ -20,14 +20,13 @@
 // PNG picture, for looking at.
 //
 //   node office_runtime.mjs NATIVE_CLI SITE_FOLDER [PICTURE.png]
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { loadEngine } from "../src/engine.js";
 import { asExcelCases } from "./as_excel_cases.mjs";
 import { ORIGIN, routeFiles, withChromium } from "./chromium.mjs";
-import { agrees, native } from "./native_results.mjs";
+import { agrees, nativeAnswers } from "./native_results.mjs";
 import { bitsOf } from "./raw_results.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -173,87 +172,79 @@ const inputOnly = [["#REF!", 100], [100, "#NAME?"]].map((args) => ({
 const cases = [...excelCases.cases, ...inputOnly];
 const early = { formula: "CR(1,1)", name: "CR", args: [1, 1] };
 const all = [early, ...cases];
-const work = mkdtempSync(join(tmpdir(), "voltaryx-office-runtime-"));
-const sheet = join(work, "sheet.csv");
-writeFileSync(sheet, csv);
-const raw = native(cli, all.map((c) => c.formula), sheet, true);
-const shown = native(cli, all.map((c) => c.formula), sheet, false);
+const { raw, shown } = nativeAnswers(cli, all.map((c) => c.formula), csv);
 const calls = all.map((c, i) => [i + 1, c.name.toUpperCase(), parameterValues(declared.get(c.name.toUpperCase()) ?? [], c.args), ALLOW_ERRORS]);
 
 const failures = [];
-try {
-  await withChromium(async (context) => {
-    await context.addInitScript(installHost, HOST_INFO);
-    await routeOffice(context);
-    // The site from disk; voltaryx.wasm through the routes below (the last
-    // route registered is asked first).
-    await routeFiles(context, { "/": site });
-    let release;
-    const held = new Promise((resolve) => { release = resolve; });
-    let holding = true;
-    await context.route("**/voltaryx.wasm", async (route) => {
-      if (holding) await held;
-      return route.fulfill({ contentType: "application/wasm", body: readFileSync(join(site, "voltaryx.wasm")) });
-    });
-    const problems = [];
-    const page = await openPage(context, problems);
-
-    // The early call, before the module has arrived.
-    await page.evaluate((call) => window.voltaryxHost.invoke([call]), calls[0]);
-    await page.waitForTimeout(HOLD_MS);
-    const before = await page.evaluate(() => window.voltaryxHost.take([1])[0]);
-    console.log(`early call ${early.formula}, module held back ${HOLD_MS} ms: ${before === null ? "no answer yet" : `answered ${JSON.stringify(before)}`}`);
-    if (before !== null) failures.push(`the early call was answered before the module arrived: ${JSON.stringify(before)}`);
-    holding = false;
-    release();
-    const [earlyAnswer] = await answers(page, [1]);
-    const earlyGot = received(earlyAnswer);
-    console.log(`early call once the module arrived: ${JSON.stringify(earlyGot)} (native ${raw[0]})`);
-    if (!agrees(earlyGot, overTheWire(raw[0]), shown[0])) failures.push(`early call: ${JSON.stringify(earlyGot)}, native ${raw[0]}`);
-
-    // The table, in batches as Excel sends a recalculation.
-    const rest = calls.slice(1);
-    for (let start = 0; start < rest.length; start += 200) {
-      await page.evaluate((batch) => window.voltaryxHost.invoke(batch), rest.slice(start, start + 200));
-    }
-    const got = (await answers(page, rest.map((c) => c[0]))).map(received);
-    const kinds = new Map();
-    cases.forEach((c, i) => {
-      const g = got[i];
-      const kind = Object.keys(g)[0];
-      kinds.set(kind, (kinds.get(kind) ?? 0) + 1);
-      const mapped = /^#(REF!|NAME\?)$/.test(shown[i + 1]);
-      const ok = agrees(g, overTheWire(raw[i + 1]), shown[i + 1]) && (!mapped || g.message === `原错误值 ${shown[i + 1]}`);
-      if (!ok) failures.push(`${c.formula}: native ${shown[i + 1]} (raw ${raw[i + 1]}), runtime ${JSON.stringify(g)}`);
-    });
-    console.log(`${cases.length} calls as Excel sends them, answers by kind: ${[...kinds].map(([k, n]) => `${k} ${n}`).join(", ")}`);
-    const sample = ["ResistorParallel(100,100)", "ResistorParallel(#N/A,100)", "ResistorParallel(#REF!,100)"];
-    for (const formula of sample) {
-      const i = cases.findIndex((c) => c.formula === formula);
-      if (i >= 0) console.log(`  ${formula} -> ${JSON.stringify(got[i])} (native ${shown[i + 1]}, raw ${raw[i + 1]})`);
-    }
-    failures.push(...problems);
-    if (picture !== undefined) {
-      await page.setViewportSize({ width: 420, height: 760 });
-      await page.screenshot({ path: picture });
-    }
-
-    // Without the module every call still answers: #N/A with the reason.
-    await context.unroute("**/voltaryx.wasm");
-    await context.route("**/voltaryx.wasm", (route) => route.fulfill({ status: 404, body: "" }));
-    const lostProblems = [];
-    const lost = await openPage(context, lostProblems);
-    await lost.evaluate((call) => window.voltaryxHost.invoke([call]), calls[0]);
-    const [lostAnswer] = await answers(lost, [1]);
-    const lostGot = received(lostAnswer);
-    console.log(`without the module: ${JSON.stringify(lostGot)}`);
-    if (lostGot.error !== "#N/A" || !/^无法加载计算模块：\S*voltaryx\.wasm: 404/.test(lostGot.message ?? "")) {
-      failures.push(`without the module the early call answers ${JSON.stringify(lostGot)}`);
-    }
+await withChromium(async (context) => {
+  await context.addInitScript(installHost, HOST_INFO);
+  await routeOffice(context);
+  // The site from disk; voltaryx.wasm through the routes below (the last
+  // route registered is asked first).
+  await routeFiles(context, { "/": site });
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  let holding = true;
+  await context.route("**/voltaryx.wasm", async (route) => {
+    if (holding) await held;
+    return route.fulfill({ contentType: "application/wasm", body: readFileSync(join(site, "voltaryx.wasm")) });
   });
-} finally {
-  rmSync(work, { recursive: true, force: true });
-}
+  const problems = [];
+  const page = await openPage(context, problems);
+
+  // The early call, before the module has arrived.
+  await page.evaluate((call) => window.voltaryxHost.invoke([call]), calls[0]);
+  await page.waitForTimeout(HOLD_MS);
+  const before = await page.evaluate(() => window.voltaryxHost.take([1])[0]);
+  console.log(`early call ${early.formula}, module held back ${HOLD_MS} ms: ${before === null ? "no answer yet" : `answered ${JSON.stringify(before)}`}`);
+  if (before !== null) failures.push(`the early call was answered before the module arrived: ${JSON.stringify(before)}`);
+  holding = false;
+  release();
+  const [earlyAnswer] = await answers(page, [1]);
+  const earlyGot = received(earlyAnswer);
+  console.log(`early call once the module arrived: ${JSON.stringify(earlyGot)} (native ${raw[0]})`);
+  if (!agrees(earlyGot, overTheWire(raw[0]), shown[0])) failures.push(`early call: ${JSON.stringify(earlyGot)}, native ${raw[0]}`);
+
+  // The table, in batches as Excel sends a recalculation.
+  const rest = calls.slice(1);
+  for (let start = 0; start < rest.length; start += 200) {
+    await page.evaluate((batch) => window.voltaryxHost.invoke(batch), rest.slice(start, start + 200));
+  }
+  const got = (await answers(page, rest.map((c) => c[0]))).map(received);
+  const kinds = new Map();
+  cases.forEach((c, i) => {
+    const g = got[i];
+    const kind = Object.keys(g)[0];
+    kinds.set(kind, (kinds.get(kind) ?? 0) + 1);
+    const mapped = /^#(REF!|NAME\?)$/.test(shown[i + 1]);
+    const ok = agrees(g, overTheWire(raw[i + 1]), shown[i + 1]) && (!mapped || g.message === `原错误值 ${shown[i + 1]}`);
+    if (!ok) failures.push(`${c.formula}: native ${shown[i + 1]} (raw ${raw[i + 1]}), runtime ${JSON.stringify(g)}`);
+  });
+  console.log(`${cases.length} calls as Excel sends them, answers by kind: ${[...kinds].map(([k, n]) => `${k} ${n}`).join(", ")}`);
+  const sample = ["ResistorParallel(100,100)", "ResistorParallel(#N/A,100)", "ResistorParallel(#REF!,100)"];
+  for (const formula of sample) {
+    const i = cases.findIndex((c) => c.formula === formula);
+    if (i >= 0) console.log(`  ${formula} -> ${JSON.stringify(got[i])} (native ${shown[i + 1]}, raw ${raw[i + 1]})`);
+  }
+  failures.push(...problems);
+  if (picture !== undefined) {
+    await page.setViewportSize({ width: 420, height: 760 });
+    await page.screenshot({ path: picture });
+  }
+
+  // Without the module every call still answers: #N/A with the reason.
+  await context.unroute("**/voltaryx.wasm");
+  await context.route("**/voltaryx.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  const lostProblems = [];
+  const lost = await openPage(context, lostProblems);
+  await lost.evaluate((call) => window.voltaryxHost.invoke([call]), calls[0]);
+  const [lostAnswer] = await answers(lost, [1]);
+  const lostGot = received(lostAnswer);
+  console.log(`without the module: ${JSON.stringify(lostGot)}`);
+  if (lostGot.error !== "#N/A" || !/^无法加载计算模块：\S*voltaryx\.wasm: 404/.test(lostGot.message ?? "")) {
+    failures.push(`without the module the early call answers ${JSON.stringify(lostGot)}`);
+  }
+});
 for (const failure of failures.slice(0, 40)) console.log(failure);
 console.log(failures.length === 0
   ? `Microsoft's runtime: the early call and every one of ${cases.length} calls give what the add-in gives`

@@ -8,10 +8,10 @@
 // button writes, and refused input that writes nothing.
 //
 //   node taskpane_calc.mjs VOLTARYX SITE_FOLDER [SCREENSHOT.png]
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { nativeAnswers } from "./native_results.mjs";
+import { bitsOf } from "./raw_results.mjs";
 import { failureList, openEntry, typeArguments, withTaskpane } from "./taskpane_page.mjs";
 
 const [voltaryx, site, screenshot] = process.argv.slice(2);
@@ -81,25 +81,11 @@ const stubCells = () => {
   return cells;
 };
 
-// The tool's answers for the formulas: shown texts and raw doubles.
-function toolAnswers(formulas) {
-  const folder = mkdtempSync(join(tmpdir(), "voltaryx-pane-"));
-  try {
-    const sheet = join(folder, "sheet.csv");
-    writeFileSync(sheet, SHEET.map((row) => row.map(csvCell).join(",")).join("\n") + "\n");
-    const run = (raw) => execFileSync(voltaryx, [...(raw ? ["--raw"] : []), "--sheet", sheet, "-"],
-      { input: formulas.join("\n") + "\n", encoding: "utf8" }).split("\n").slice(0, formulas.length);
-    return { shown: run(false), raw: run(true) };
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-const bits = (text) => {
-  const view = new DataView(new ArrayBuffer(8));
-  view.setFloat64(0, Number(text));
-  return view.getBigUint64(0).toString(16);
-};
+// The tool's answers for the formulas over the cells above: shown texts and
+// raw doubles.
+const toolAnswers = (formulas) =>
+  nativeAnswers(voltaryx, formulas, SHEET.map((row) => row.map(csvCell).join(",")).join("\n") + "\n");
+const bits = (text) => bitsOf(Number(text));
 const elements = (text) => (text.startsWith("{") ? text.slice(1, -1).split(";") : [text]);
 
 // What the pane shows for an entry: the text as the tool prints it ({a;b;c}
