@@ -17,6 +17,7 @@ from pathlib import Path
 
 from PIL import Image
 
+from voltaryx_tools.checks.report import finish
 from voltaryx_tools.packaging.make_zip import contents
 
 APP = "{http://schemas.microsoft.com/office/appforoffice/1.1}"
@@ -141,11 +142,8 @@ def main():
             if image.format != "PNG" or image.size != (size, size):
                 failures.append("%s: %s %s, declared %d" % (resid, image.format, image.size, size))
 
-    for failure in failures:
-        print("check_manifest: " + failure)
-    if failures:
-        sys.exit(1)
-    print("check_manifest: manifest.xml for %s names %s" % (base_url, ", ".join(n for n, _ in wanted)))
+    sys.exit(finish("web_manifest", "manifest.xml for %s" % base_url, failures,
+                    "names %s" % ", ".join(n for n, _ in wanted)))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ import re
 import sys
 
 from voltaryx_tools.catalogue import registrations as addin
+from voltaryx_tools.checks.report import finish
 from voltaryx_tools.web.make_metadata import RESULTS
 
 ID = re.compile(r"[A-Z][A-Z0-9_.]*")
@@ -103,14 +104,9 @@ def main():
     registered_names = {r[0] for r in rows}
     check(all(n in registered_names for n in short), "short names not registered by the XLL: %s" % short)
 
-    for failure in failures:
-        print("check_metadata: " + failure)
     if short:
-        print("check_metadata: shorter than three characters, kept as the XLL registers them: "
-              + ", ".join(short))
-    if failures:
-        sys.exit(1)
-    print("check_metadata: %d functions agree with the registrations" % len(functions))
+        print("web_metadata: shorter than three characters, kept as the XLL registers them: " + ", ".join(short))
+    sys.exit(finish("web_metadata", path, failures, "%d functions agree with the registrations" % len(functions)))
 
 
 if __name__ == "__main__":

@@ -26,10 +26,9 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.error
-import urllib.request
 
 from voltaryx_tools import SOURCE
+from voltaryx_tools.checks.report import finish
 
 SERVER = os.path.join(SOURCE, "web", "serve.py")
 TYPES = [("taskpane.html", "text/html; charset=utf-8"), ("functions.js", "text/javascript; charset=utf-8"),
@@ -125,7 +124,7 @@ def check_idle_and_many(served, failures):
         except OSError as error:
             status = "no answer (%s)" % error
         seconds = time.monotonic() - start
-        print("check_serve: with an idle connection open, a request answered %s in %.3f s" % (status, seconds))
+        print("web_server: with an idle connection open, a request answered %s in %.3f s" % (status, seconds))
         if status != 200:
             failures.append("with an idle connection open a request got %s" % status)
         start = time.monotonic()
@@ -137,7 +136,7 @@ def check_idle_and_many(served, failures):
                     return type(error).__name__
             statuses = list(pool.map(one, range(CONCURRENT)))
         answered = statuses.count(200)
-        print("check_serve: %d requests at once beside it: %d answered in %.2f s"
+        print("web_server: %d requests at once beside it: %d answered in %.2f s"
               % (CONCURRENT, answered, time.monotonic() - start))
         if answered != CONCURRENT:
             failures.append("%d of %d requests at once were not answered: %s"
@@ -246,11 +245,7 @@ def main():
                 failures.append("a traceback: %s" % log[log.index("Traceback"):][:300])
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print("check_serve: " + failure)
-    if failures:
-        sys.exit(1)
-    print("check_serve: the site is served over HTTPS with the kept server certificate")
+    sys.exit(finish("web_server", site, failures, "served over HTTPS with the kept server certificate"))
 
 
 if __name__ == "__main__":

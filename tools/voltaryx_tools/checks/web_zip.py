@@ -70,7 +70,7 @@ def main():
                                    "Access-Control-Allow-Origin", "Integrated apps", "Trusted Add-in Catalogs"]:
             if needed not in text:
                 problems.append(f"{GUIDE_NAME} does not mention {needed}")
-    return finish("check_web_zip", f"{path} with {len(names)} files", problems, "as assembled")
+    return finish("web_zip", f"{path} with {len(names)} files", problems, "as assembled")
 
 
 if __name__ == "__main__":
