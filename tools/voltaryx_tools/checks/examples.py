@@ -270,7 +270,7 @@ def check_libreoffice(voltaryx, path):
              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
              "--outdir", work, path], capture_output=True, text=True)
         base = os.path.splitext(os.path.basename(path))[0]
-        sheets, problems, cases = {}, [], []
+        sheets, problems = {}, []
         for name, _ in workbook_sheets(path):
             csv_path = os.path.join(work, "%s-%s.csv" % (base, name))
             if not os.path.isfile(csv_path):

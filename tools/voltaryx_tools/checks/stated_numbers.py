@@ -18,7 +18,6 @@ Exits 1 and names every difference.
 """
 
 import argparse
-import cmath
 import math
 import os
 import re
