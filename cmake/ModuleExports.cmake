@@ -23,6 +23,13 @@ function(voltaryx_write_if_changed file text)
   endif()
 endfunction()
 
+# A text as the body of a C++ string literal.
+function(voltaryx_cxx_string out_var text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The names a source declares, in its order: for every line that matches
 # `line_regex`, the first group of `name_regex` in it.
 function(voltaryx_declared_names out_var file line_regex name_regex)
