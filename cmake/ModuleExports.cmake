@@ -23,15 +23,30 @@ function(voltaryx_write_if_changed file text)
   endif()
 endfunction()
 
+# A text as the body of a C++ string literal.
+function(voltaryx_cxx_string out_var text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The names a source declares, in its order: for every line that matches
+# `line_regex`, the first group of `name_regex` in it.
+function(voltaryx_declared_names out_var file line_regex name_regex)
+  file(STRINGS "${file}" lines REGEX "${line_regex}")
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "${name_regex}" match "${line}")
+    list(APPEND names "${CMAKE_MATCH_1}")
+  endforeach()
+  set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
 # The worksheet functions' names, in the list's order: the first argument of
 # every row that opens a line with VOLTARYX_FUNCTION(.
 function(voltaryx_function_names out_var)
-  file(STRINGS "${VOLTARYX_FUNCTION_LIST}" rows REGEX "^VOLTARYX_FUNCTION\\(")
-  set(names)
-  foreach(row IN LISTS rows)
-    string(REGEX MATCH "^VOLTARYX_FUNCTION\\(([A-Za-z_][A-Za-z0-9_]*)," match "${row}")
-    list(APPEND names "${CMAKE_MATCH_1}")
-  endforeach()
+  voltaryx_declared_names(names "${VOLTARYX_FUNCTION_LIST}" "^VOLTARYX_FUNCTION\\("
+                          "^VOLTARYX_FUNCTION\\(([A-Za-z_][A-Za-z0-9_]*),")
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
@@ -55,14 +70,19 @@ function(voltaryx_export_names out_var)
   set(${out_var} "${names}" PARENT_SCOPE)
 endfunction()
 
-function(voltaryx_linux_version_script out_file)
-  voltaryx_export_names(names)
+# A linker version script that exports `names` and hides every other symbol.
+function(voltaryx_version_script out_file names)
   set(text "{\n  global:\n")
   foreach(name IN LISTS names)
     string(APPEND text "    ${name};\n")
   endforeach()
   string(APPEND text "  local: *;\n};\n")
   voltaryx_write_if_changed("${out_file}" "${text}")
+endfunction()
+
+function(voltaryx_linux_version_script out_file)
+  voltaryx_export_names(names)
+  voltaryx_version_script("${out_file}" "${names}")
 endfunction()
 
 # A header defining VOLTARYX_MODULE_EXPORTS(X) as X(name) for every export.

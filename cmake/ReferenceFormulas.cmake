@@ -7,13 +7,6 @@
 set(VOLTARYX_REFERENCE_FORMULAS "${CMAKE_SOURCE_DIR}/tests/reference_formulas.tsv")
 set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VOLTARYX_REFERENCE_FORMULAS}")
 
-# A text as the body of a C++ string literal.
-function(voltaryx_cxx_string out_var text)
-  string(REPLACE "\\" "\\\\" text "${text}")
-  string(REPLACE "\"" "\\\"" text "${text}")
-  set(${out_var} "${text}" PARENT_SCOPE)
-endfunction()
-
 function(voltaryx_reference_formulas_header header)
   file(READ "${VOLTARYX_REFERENCE_FORMULAS}" text)
   string(REPLACE "\r" "" text "${text}")

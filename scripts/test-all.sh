@@ -36,6 +36,13 @@ step() {
 step "install-deps" bash scripts/install-deps.sh || exit 1
 
 declare -A built
+# Whether every preset named was built.
+built_all() {
+    local preset
+    for preset in "$@"; do
+        [[ -n "${built[$preset]:-}" ]] || return 1
+    done
+}
 for preset in "${presets[@]}"; do
     step "configure $preset" cmake --preset "$preset" &&
         step "build $preset" cmake --build --preset "$preset" --parallel "$jobs" &&
@@ -43,14 +50,14 @@ for preset in "${presets[@]}"; do
 done
 
 for preset in "${presets[@]}"; do
-    [[ -n "${built[$preset]:-}" ]] || continue
+    built_all "$preset" || continue
     step "test $preset" ctest --preset "$preset" --output-on-failure --parallel "$jobs"
 done
 
 # The clang-asan build also holds the fuzz targets (label fuzz, left out
 # of its test preset): each runs for a bounded time, all at once on the
 # machine's cores.
-if [[ -n "${built[clang-asan]:-}" ]]; then
+if built_all clang-asan; then
     step "fuzz" ctest --preset fuzz
 fi
 
@@ -62,7 +69,7 @@ step "configure clang-tsan" cmake --preset clang-tsan &&
 
 # The same formulas must give the same doubles on every target; the release
 # zip holds files of all three.
-if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}" ]]; then
+if built_all native win32 win64; then
     step "compare targets" ctest --preset targets
     step "package" bash scripts/package.sh
     # The LibreOffice extension, and its tests in headless LibreOffice.
@@ -70,11 +77,11 @@ if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}
         step "test calc" ctest --preset calc --parallel "$jobs"
 fi
 # The Python package's wheels, over the library of four builds.
-if [[ -n "${built[native]:-}" && -n "${built[win32]:-}" && -n "${built[win64]:-}" && -n "${built[aarch64]:-}" ]]; then
+if built_all native win32 win64 aarch64; then
     step "package python" bash scripts/package-python.sh
 fi
 # The web add-in's site and zip, from the native and the wasm builds.
-if [[ -n "${built[native]:-}" && -n "${built[wasm]:-}" ]]; then
+if built_all native wasm; then
     step "package web" bash scripts/package-web.sh
 fi
 

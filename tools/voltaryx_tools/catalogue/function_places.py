@@ -75,9 +75,9 @@ def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__.strip())
     root = sys.argv[2] if len(sys.argv) == 3 else SOURCE
-    missing = []
+    missing, each_place = [], places(root)
     for name in addin.function_names(sys.argv[1]):
-        for what, holds in places(root):
+        for what, holds in each_place:
             if not holds(name):
                 missing.append("%s: %s" % (name, what % name if "%s" in what else what))
     for line in missing:

@@ -23,6 +23,13 @@ def evaluate(voltaryx, formulas, raw=False):
     return lines
 
 
+def version(voltaryx):
+    """The version the add-in's GetVER command answers, as the tool prints
+    it."""
+    return subprocess.run([voltaryx, "--version"], capture_output=True, text=True, encoding="utf-8",
+                          check=True).stdout.strip()
+
+
 def array_elements(display):
     """The elements of a one-column array display such as {5;3.3;10}, or
     None for a single value."""

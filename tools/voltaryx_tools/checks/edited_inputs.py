@@ -17,6 +17,7 @@ import sys
 from voltaryx_tools.catalogue import registrations as addin
 from voltaryx_tools.checks import examples as check_examples
 from voltaryx_tools.checks import workbook_layout as layout_check
+from voltaryx_tools.checks.report import finish
 from voltaryx_tools.workbooks import layout as workbook_layout
 
 MAIN = "{%s}" % workbook_layout.MAIN
@@ -26,16 +27,6 @@ DIGITS = 4
 # by FACTORS[(k + j) % len(FACTORS)], so that arguments change differently.
 FACTORS = [0.37, 1.9, 13.7, 0.011, 3.3, 0.7071, 0.98, 57.0]
 REFERENCE = re.compile(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?\b")
-
-
-def column_pixels(sheet, letters, indent):
-    widths = {}
-    for col in sheet.iter(MAIN + "col"):
-        for i in range(int(col.get("min")) - 1, int(col.get("max"))):
-            widths[i] = float(col.get("width"))
-    index = layout_check.column_index(letters)
-    return (widths.get(index, 8.43) * layout_check.DIGIT_PIXELS - layout_check.MARGIN_PIXELS
-            - indent * layout_check.INDENT_PIXELS)
 
 
 def edited_calls(path):
@@ -48,8 +39,8 @@ def edited_calls(path):
             f = cell.find(MAIN + "f")
             if f is None or "_xll." not in f.text:
                 continue
-            filled = check_examples.cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
-            call = re.sub(r"^_xll\.", "", re.sub(r"^TRANSPOSE\((.*)\)$", r"\1", f.text))
+            filled = check_examples.filled_cells(ref, f)
+            call = check_examples.add_in_call(f.text)
             variants = []
             for k in range(len(FACTORS)):
                 position = [0]
@@ -76,6 +67,7 @@ def check(voltaryx, path):
     problems, shown_count = [], 0
     for sheet_name, sheet, filled, cell, variants in calls:
         style = formats[int(cell.get("s", 0))]
+        widths = layout_check.column_widths(sheet)
         numbers = 0
         for variant in variants:
             result = next(results)
@@ -93,7 +85,8 @@ def check(voltaryx, path):
                 if not workbook_layout.agrees(shown, value, DIGITS):
                     problems.append("%s!%s: %s = %r shows %r, fewer than %d significant digits"
                                     % (sheet_name, ref, variant, value, shown, DIGITS))
-                pixels = column_pixels(sheet, re.match(r"[A-Z]+", ref).group(0), style["indent"])
+                column = layout_check.column_index(re.match(r"[A-Z]+", ref).group(0))
+                pixels = layout_check.text_pixels(widths, column, 1, style["indent"])
                 if measure.text(shown, style["bold"], style["points"]) > pixels:
                     problems.append("%s!%s: %s shows %r, wider than its column"
                                     % (sheet_name, ref, variant, shown))
@@ -109,10 +102,7 @@ def main():
     parser.add_argument("workbook")
     arguments = parser.parse_args()
     problems, subject = check(arguments.voltaryx, arguments.workbook)
-    for problem in problems:
-        print("edited_inputs: %s" % problem)
-    print("edited_inputs: %s: %s" % (subject, "FAILED" if problems else "every result legible"))
-    return 1 if problems else 0
+    return finish("edited_inputs", subject, problems, "every result legible")
 
 
 if __name__ == "__main__":

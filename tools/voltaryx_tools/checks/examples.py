@@ -184,6 +184,20 @@ def cached_value(cell):
     return '"%s"' % value if cell.get("t") == "str" else value
 
 
+def filled_cells(ref, formula):
+    """The cells a formula element's result fills: its array's range, or
+    its own cell."""
+    return cell_range(*formula.get("ref").split(":")) if formula.get("t") == "array" else [ref]
+
+
+def add_in_call(text):
+    """The call an add-in formula makes: without the TRANSPOSE that lays a
+    column result along a row, and without the _xll. prefix."""
+    if text.startswith("TRANSPOSE(") and text.endswith(")"):
+        text = text[len("TRANSPOSE("):-1]
+    return re.sub(r"^_xll\.", "", text)
+
+
 def workbook_formulas(path):
     """For each formula cell: sheet, the cells its result fills, the call it
     makes with the argument cells' values written in (a range of cells as an
@@ -199,17 +213,13 @@ def workbook_formulas(path):
             f = cell.find(MAIN + "f")
             if f is None:
                 continue
-            filled = cell_range(*f.get("ref").split(":")) if f.get("t") == "array" else [ref]
+            filled = filled_cells(ref, f)
             cached = [cells[r].find(MAIN + "v").text if r in cells else None for r in filled]
             if "_xll." not in f.text:
                 found.append((name, filled, None, cached, cell.get("t"), sheet_formulas.evaluate(f.text, value_of)))
                 continue
-            call = f.text
-            if call.startswith("TRANSPOSE(") and call.endswith(")"):
-                call = call[len("TRANSPOSE("):-1]
-            call = re.sub(r"^_xll\.", "", call)
             call = re.sub(r"\b([A-Z]+\d+):([A-Z]+\d+)\b", lambda m: "{%s}" % ",".join(
-                cached_value(cells[r]) for r in cell_range(m.group(1), m.group(2))), call)
+                cached_value(cells[r]) for r in cell_range(m.group(1), m.group(2))), add_in_call(f.text))
             call = re.sub(r"\b([A-Z]+\d+)\b", lambda m: cached_value(cells[m.group(1)]), call)
             found.append((name, filled, call, cached, cell.get("t"), None))
     return found
@@ -260,7 +270,7 @@ def check_libreoffice(voltaryx, path):
              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
              "--outdir", work, path], capture_output=True, text=True)
         base = os.path.splitext(os.path.basename(path))[0]
-        sheets, problems, cases = {}, [], []
+        sheets, problems = {}, []
         for name, _ in workbook_sheets(path):
             csv_path = os.path.join(work, "%s-%s.csv" % (base, name))
             if not os.path.isfile(csv_path):

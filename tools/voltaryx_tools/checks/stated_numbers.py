@@ -18,7 +18,6 @@ Exits 1 and names every difference.
 """
 
 import argparse
-import cmath
 import math
 import os
 import re
@@ -26,6 +25,7 @@ import sys
 
 from voltaryx_tools import SOURCE
 from voltaryx_tools.catalogue import registrations as addin
+from voltaryx_tools.checks.report import finish
 from voltaryx_tools.workbooks import chain as workbook_chain
 
 HERE = os.path.join(SOURCE, "help")
@@ -129,10 +129,8 @@ def main():
     by_name = texts()
     problems = (check_calls(arguments.voltaryx, by_name) + check_deviations(arguments.voltaryx, by_name)
                 + check_design(arguments.voltaryx))
-    for problem in problems:
-        print("stated_numbers: %s" % problem)
-    print("stated_numbers: %s" % ("FAILED" if problems else "every stated number as computed"))
-    return 1 if problems else 0
+    return finish("stated_numbers", "%d function texts and the design example" % len(by_name), problems,
+                  "every stated number as computed")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,11 @@ workbook and the install guide as the zip writes it.
 
 Usage: python3 -m voltaryx_tools.checks.version SOURCE_FOLDER VERSION VOLTARYX HELP_INDEX.htm EXAMPLES.xlsx COMPANION.xlam
 """
-import subprocess
 import sys
 import zipfile
 from pathlib import Path
 
+from voltaryx_tools.catalogue import registrations as addin
 from voltaryx_tools.checks.report import finish
 
 
@@ -23,10 +23,7 @@ def main():
     source, version, voltaryx, index, examples, companion = sys.argv[1:7]
     from voltaryx_tools.packaging.make_zip import guide_bytes
 
-    shown = {
-        "getVER": subprocess.run([voltaryx, "--version"], capture_output=True, text=True,
-                                 check=True).stdout.strip(),
-    }
+    shown = {"getVER": addin.version(voltaryx)}
     wanted = "版本 " + version
     problems = [] if shown["getVER"] == version else ["getVER answers %r" % shown["getVER"]]
     for what, text in (("the help's start page", Path(index).read_text(encoding="utf-8")),

@@ -32,6 +32,7 @@ import zipfile
 
 from PIL import ImageFont
 
+from voltaryx_tools.checks.report import finish
 from voltaryx_tools.workbooks import layout as workbook_layout
 from voltaryx_tools.workbooks import sheets as xlsx_sheets
 
@@ -85,6 +86,23 @@ def column_index(letters):
     return index - 1
 
 
+def column_widths(sheet):
+    """The widths (in digits) the sheet gives its columns, by column index."""
+    widths = {}
+    for col in sheet.iter(MAIN + "col"):
+        for i in range(int(col.get("min")) - 1, int(col.get("max"))):
+            widths[i] = float(col.get("width"))
+    return widths
+
+
+def text_pixels(widths, first, span, indent):
+    """The pixels a cell's text may take across `span` columns from column
+    index `first` (of the sheet's widths, 8.43 where none is given), less
+    the margins and the cell's indent."""
+    pixels = sum(widths.get(i, 8.43) for i in range(first, first + span)) * DIGIT_PIXELS
+    return pixels - (MARGIN_PIXELS + indent * INDENT_PIXELS)
+
+
 def read_styles(z):
     styles = ET.fromstring(z.read("xl/styles.xml"))
     codes = {int(f.get("numFmtId")): f.get("formatCode") for f in styles.iter(MAIN + "numFmt")}
@@ -122,10 +140,7 @@ def check_widths(path):
     problems, measure = [], Measure()
     all_sheets, formats = sheets(path)
     for name, sheet in all_sheets:
-        widths = {}
-        for col in sheet.iter(MAIN + "col"):
-            for i in range(int(col.get("min")) - 1, int(col.get("max"))):
-                widths[i] = float(col.get("width"))
+        widths = column_widths(sheet)
         spans = {}
         for merge in sheet.iter(MAIN + "mergeCell"):
             first, last = [re.fullmatch(r"([A-Z]+)(\d+)", x).groups() for x in merge.get("ref").split(":")]
@@ -139,9 +154,7 @@ def check_widths(path):
                 text = shown(cell, style["code"])
                 if not text:
                     continue
-                first = column_index(letters)
-                pixels = sum(widths.get(i, 8.43) for i in range(first, first + spans.get(ref, 1))) * DIGIT_PIXELS
-                pixels -= MARGIN_PIXELS + style["indent"] * INDENT_PIXELS
+                pixels = text_pixels(widths, column_index(letters), spans.get(ref, 1), style["indent"])
                 if style["wrap"]:
                     lines = measure.lines(text, style["bold"], style["points"], pixels)
                     needed = lines * POINTS_PER_LINE * style["points"] / 11
@@ -233,10 +246,7 @@ def main():
         problems, subject = check_pages(path, sys.argv[3])
     else:
         problems, subject = {"widths": check_widths, "links": check_links}[what](path)
-    for problem in problems:
-        print("check_workbook_layout %s: %s" % (what, problem))
-    print("check_workbook_layout %s: %s: %s" % (what, subject, "FAILED" if problems else "as laid out"))
-    return 1 if problems else 0
+    return finish("check_workbook_layout " + what, subject, problems, "as laid out")
 
 
 if __name__ == "__main__":

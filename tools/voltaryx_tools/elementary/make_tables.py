@@ -79,8 +79,7 @@ def lit(x):
 
 
 def exp2_table():
-    rows = [pair((D(2).ln() * j / 128).exp()) for j in range(128)]
-    return rows
+    return [pair((D(2).ln() * j / 128).exp()) for j in range(128)]
 
 
 def round_bits(value, bits):
@@ -168,6 +167,15 @@ def fixed_limbs(value, fraction_bits=256, limbs=10):
     return [(n >> (32 * i)) & 0xFFFFFFFF for i in range(limbs)]
 
 
+def split_pairs(w, declarator, pairs):
+    """A table of rows {hi, lo, hh, hl}: each value as a pair, and its
+    leading double split into 26 significant bits and the exact rest."""
+    w("const double %s = {" % declarator)
+    for hi, lo in pairs:
+        w("    {" + ", ".join(lit(v) for v in (hi, lo) + leading26(hi)) + "},")
+    w("};")
+
+
 def main():
     out = []
     w = out.append
@@ -185,20 +193,14 @@ def main():
     w("const std::uint32_t kLn2Fixed[10] = {" + ", ".join(f"0x{x:08X}u" for x in fixed_limbs(D(2).ln())) + "};")
     w("const std::uint32_t kHalfPiFixed[10] = {" + ", ".join(f"0x{x:08X}u" for x in fixed_limbs(PI / 2)) + "};")
     w("")
-    w("const double kExp2[128][4] = {")
-    for hi, lo in exp2_table():
-        w(f"    {{{lit(hi)}, {lit(lo)}, " + ", ".join(lit(v) for v in leading26(hi)) + "},")
-    w("};")
+    split_pairs(w, "kExp2[128][4]", exp2_table())
     w("")
     w("const LogEntry kLog[256] = {")
     for c, hi, lo in log_table():
         w(f"    {{{lit(c)}, {lit(hi)}, {lit(lo)}}},")
     w("};")
     w("")
-    w("const double kSin[256][4] = {")
-    for hi, lo in sin_table():
-        w(f"    {{{lit(hi)}, {lit(lo)}, " + ", ".join(lit(v) for v in leading26(hi)) + "},")
-    w("};")
+    split_pairs(w, "kSin[256][4]", sin_table())
     w("")
     w("const double kAsin[65][kAsinTerms + 4] = {")
     for row in asin_table():

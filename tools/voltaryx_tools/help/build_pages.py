@@ -21,7 +21,6 @@ import argparse
 import html
 import os
 import shutil
-import subprocess
 
 import re
 
@@ -156,8 +155,7 @@ def nav(groups):
     return '<p class="nav"><a href="index.htm">首页</a> &gt; %s</p>\n' % links
 
 
-def write_site(voltaryx, out, where=None):
-    where = where or platforms.of("chm")
+def write_site(voltaryx, out, where):
     all_groups, texts, examples = sources.load(HERE)
     names = [n for g in all_groups for n in g["functions"]]
     where.set_names(names)
@@ -174,8 +172,7 @@ def write_site(voltaryx, out, where=None):
 
     formulas = [x["formula"] for x in examples] + pictures.FORMULAS + circuits.FORMULAS + capacitor_charts.FORMULAS
     results = dict(zip(formulas, addin.evaluate(voltaryx, formulas)))
-    version = subprocess.run([voltaryx, "--version"], capture_output=True, text=True,
-                             encoding="utf-8", check=True).stdout.strip()
+    version = addin.version(voltaryx)
 
     if os.path.isdir(out):
         shutil.rmtree(out)
@@ -243,8 +240,8 @@ def write_site(voltaryx, out, where=None):
     start = ("<h1>%s</h1>\n<p>%s</p>\n"
              "<p>示例工作簿 Voltaryx示例.xlsx 按主题列出同样的示例，参数在单元格中，可直接修改。</p>\n"
              '<p>按字母查找：<a href="az.htm">全部函数（A–Z）</a>　各参数的单位：<a href="units.htm">单位一览</a>'
-             '　几个函数连用的算例：<a href="design.htm">设计示例</a></p>\n'
-             "<p>版本 %s</p>\n%s" % (e(TITLE), e(where.start(len(names))), e(version), listing))
+             '　几个函数连用的算例：<a href="%s">设计示例</a></p>\n'
+             "<p>版本 %s</p>\n%s" % (e(TITLE), e(where.start(len(names))), e(design_page.PAGE), e(version), listing))
     page(os.path.join(out, "index.htm"), TITLE, start)
 
     def table(name, lines):
@@ -278,7 +275,7 @@ def write_site(voltaryx, out, where=None):
     unused = where.unused_rules()
     if unused:
         raise ValueError("the %s pages' wording rules %s match no text any more: "
-                         "help/platforms.py needs the texts' new wording" % (where.name, unused))
+                         "tools/voltaryx_tools/help/platforms.py needs the texts' new wording" % (where.name, unused))
 
 
 def main():

@@ -24,7 +24,7 @@ def body(voltaryx, links, where):
         else:
             how = '<br><code class="cell">%s</code>（输入）' % e(ref)
         rows.append('<tr><td>%s</td><td>%s</td><td class="number">%s</td><td>%s</td><td>%s%s</td></tr>'
-                    % (e(step), e(quantity), e(workbook_chain.shown(formula, raw)), e(unit),
+                    % (e(step), e(quantity), e(workbook_chain.shown(raw)), e(unit),
                        links.text(where.text(note)), how))
     assumptions = "".join("<li>%s</li>" % links.text(where.text(a)) for a in workbook_chain.ASSUMPTIONS)
     if where.name == "chm":

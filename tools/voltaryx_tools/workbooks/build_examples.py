@@ -19,7 +19,6 @@ row, through TRANSPOSE.
 import argparse
 import os
 import re
-import subprocess
 import zipfile
 from xml.sax.saxutils import escape
 
@@ -275,8 +274,7 @@ def write_workbook(voltaryx, out):
     for formula, value in raw.items():
         if value in ("#NUM!", "#DIV/0!"):
             raise ValueError("an example whose result a workbook cannot cache: " + formula)
-    version = subprocess.run([voltaryx, "--version"], capture_output=True, text=True, encoding="utf-8",
-                             check=True).stdout.strip()
+    version = addin.version(voltaryx)
 
     styles = layout.Styles()
     topic_sheets, rows = [], {}

@@ -100,7 +100,7 @@ def chain(voltaryx):
     return steps
 
 
-def shown(formula, raw):
+def shown(raw):
     """What a step's value cell shows."""
     return workbook_layout.shown_number(float(raw)) if is_number(raw) else raw
 

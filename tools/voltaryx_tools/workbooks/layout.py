@@ -135,20 +135,20 @@ class Styles:
     FONT = {"plain": 0, "bold": 1, "title": 2, "link": 3}
 
     def __init__(self):
-        self.cells = [(0, 0, 0, False, False)]
+        self.cells = [(0, 0, False, False)]
 
     def get(self, font="plain", fill=False, wrap=False, right=False):
-        key = (self.FONT[font], 2 if fill else 0, 0, wrap, right)
+        key = (self.FONT[font], 2 if fill else 0, wrap, right)
         if key not in self.cells:
             self.cells.append(key)
         return self.cells.index(key)
 
     def xml(self):
         xfs = "".join(
-            '<xf numFmtId="%d" fontId="%d" fillId="%d" borderId="0" xfId="0" applyNumberFormat="1" '
+            '<xf numFmtId="0" fontId="%d" fillId="%d" borderId="0" xfId="0" applyNumberFormat="1" '
             'applyFont="1" applyFill="1" applyAlignment="1"><alignment%s vertical="top"%s/></xf>'
-            % (n, f, fill, ' horizontal="right" indent="1"' if right else "", ' wrapText="1"' if wrap else "")
-            for f, fill, n, wrap, right in self.cells)
+            % (f, fill, ' horizontal="right" indent="1"' if right else "", ' wrapText="1"' if wrap else "")
+            for f, fill, wrap, right in self.cells)
         return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<styleSheet xmlns="%s">'
                 '<fonts count="%d">%s</fonts>'
                 '<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill '
