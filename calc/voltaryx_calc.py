@@ -42,6 +42,7 @@ from org.voltaryx.calc import XVoltaryx
 IMPLEMENTATION = "org.voltaryx.calc.Functions"
 FIXUP_IMPLEMENTATION = "org.voltaryx.calc.FormulaFixup"
 ADDIN_SERVICE = "com.sun.star.sheet.AddIn"
+JOB_SERVICE = "com.sun.star.task.Job"
 
 # The library's result kinds and error codes (voltaryx.h).
 NUMBER, TEXT, ERROR, COLUMN = 0, 1, 2, 3
@@ -290,21 +291,32 @@ def make_method(name, letters):
     return method
 
 
-class Functions(unohelper.Base, XVoltaryx, XServiceName, XServiceInfo):
+class Component(unohelper.Base, XServiceInfo):
+    """What LibreOffice asks of each of the extension's components: its
+    implementation name and the services it supports."""
+
+    implementation = None
+    services = ()
+
     def __init__(self, context):
         self.context = context
 
-    def getServiceName(self):
-        return IMPLEMENTATION
-
     def getImplementationName(self):
-        return IMPLEMENTATION
+        return self.implementation
 
     def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
+        return name in self.services
 
     def getSupportedServiceNames(self):
-        return (ADDIN_SERVICE, IMPLEMENTATION)
+        return self.services
+
+
+class Functions(Component, XVoltaryx, XServiceName):
+    implementation = IMPLEMENTATION
+    services = (ADDIN_SERVICE, IMPLEMENTATION)
+
+    def getServiceName(self):
+        return IMPLEMENTATION
 
 
 def _add_methods():
@@ -377,13 +389,13 @@ def _array_range(sheet, cell):
     return cursor if cursor.getArrayFormula() else None
 
 
-class FormulaFixup(unohelper.Base, XJob, XServiceInfo):
+class FormulaFixup(Component, XJob):
     """Runs when a document is opened (the job of Jobs.xcu): a spreadsheet
     whose formulas call _xll.Name(...) gets them rewritten, so that an
     Excel workbook that used the add-in computes."""
 
-    def __init__(self, context):
-        self.context = context
+    implementation = FIXUP_IMPLEMENTATION
+    services = (FIXUP_IMPLEMENTATION, JOB_SERVICE)
 
     def execute(self, arguments):
         document = None
@@ -399,16 +411,7 @@ class FormulaFixup(unohelper.Base, XJob, XServiceInfo):
                 document.setModified(False)
         return None
 
-    def getImplementationName(self):
-        return FIXUP_IMPLEMENTATION
-
-    def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
-
-    def getSupportedServiceNames(self):
-        return (FIXUP_IMPLEMENTATION, "com.sun.star.task.Job")
-
 
 g_ImplementationHelper = unohelper.ImplementationHelper()
 g_ImplementationHelper.addImplementation(Functions, IMPLEMENTATION, (ADDIN_SERVICE,))
-g_ImplementationHelper.addImplementation(FormulaFixup, FIXUP_IMPLEMENTATION, (FIXUP_IMPLEMENTATION, "com.sun.star.task.Job"))
+g_ImplementationHelper.addImplementation(FormulaFixup, FIXUP_IMPLEMENTATION, FormulaFixup.services)
