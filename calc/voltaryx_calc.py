@@ -188,14 +188,8 @@ def to_calc(result):
     return result
 
 
-def calc_array(rows):
-    """Rows of results as the array Calc takes from an add-in. Every method
-    gives an array (one cell for a single result): Calc takes an array only
-    from a method declared to give one."""
-    return tuple(rows)
-
-
 def one_cell(result):
+    """A single result as the array of one cell that every method gives."""
     return ((to_calc(result),),)
 
 
@@ -212,7 +206,7 @@ def call_scalar(lib, name, arguments):
             return one_cell(("error", e.code))
         result = lib.call(row, columns, 1)[0]
         if isinstance(result, tuple) and result and result[0] != "error":
-            return calc_array(tuple((to_calc(x),) for x in result))
+            return tuple((to_calc(x),) for x in result)
         return one_cell(result)
     rows = max(len(a) for a in arrays)
     cols = max(len(a[0]) for a in arrays)
@@ -256,7 +250,7 @@ def call_scalar(lib, name, arguments):
             else:
                 line.append(to_calc(result))
         out.append(tuple(line))
-    return calc_array(tuple(out))
+    return tuple(out)
 
 
 def call_records(lib, name, records):
@@ -281,7 +275,7 @@ def call_records(lib, name, records):
 
 
 def make_method(name, letters):
-    if letters.startswith("U") and set(letters) == {"U"}:
+    if set(letters) == {"U"}:
         def method(self, records):
             return call_records(library(), name, records)
     else:
