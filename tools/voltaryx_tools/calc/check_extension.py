@@ -74,7 +74,7 @@ def compare(label, pairs):
 
 def check_random(office, voltaryx, count):
     formulas = list(random_formulas.formulas(count))
-    cli = library_calls.cli_results([voltaryx], formulas)
+    cli = addin.evaluate(voltaryx, formulas, raw=True)
     document = office.new_spreadsheet()
     sheets = document.getSheets()
     sheets.insertNewByName("columns", 1)
@@ -236,7 +236,7 @@ def cli_lines(voltaryx, formulas):
     Calc's own Err:NNN) written as the formula is that error."""
     given = [f for f in formulas if f.startswith("#") or f.startswith("Err:")]
     needed = [f for f in formulas if f not in given]
-    lines = dict(zip(needed, library_calls.cli_results([voltaryx], needed)))
+    lines = dict(zip(needed, addin.evaluate(voltaryx, needed, raw=True)))
     return [f if f in given else lines[f] for f in formulas]
 
 
