@@ -42,6 +42,7 @@ from org.voltaryx.calc import XVoltaryx
 IMPLEMENTATION = "org.voltaryx.calc.Functions"
 FIXUP_IMPLEMENTATION = "org.voltaryx.calc.FormulaFixup"
 ADDIN_SERVICE = "com.sun.star.sheet.AddIn"
+JOB_SERVICE = "com.sun.star.task.Job"
 
 # The library's result kinds and error codes (voltaryx.h).
 NUMBER, TEXT, ERROR, COLUMN = 0, 1, 2, 3
@@ -187,14 +188,8 @@ def to_calc(result):
     return result
 
 
-def calc_array(rows):
-    """Rows of results as the array Calc takes from an add-in. Every method
-    gives an array (one cell for a single result): Calc takes an array only
-    from a method declared to give one."""
-    return tuple(rows)
-
-
 def one_cell(result):
+    """A single result as the array of one cell that every method gives."""
     return ((to_calc(result),),)
 
 
@@ -211,7 +206,7 @@ def call_scalar(lib, name, arguments):
             return one_cell(("error", e.code))
         result = lib.call(row, columns, 1)[0]
         if isinstance(result, tuple) and result and result[0] != "error":
-            return calc_array(tuple((to_calc(x),) for x in result))
+            return tuple((to_calc(x),) for x in result)
         return one_cell(result)
     rows = max(len(a) for a in arrays)
     cols = max(len(a[0]) for a in arrays)
@@ -255,7 +250,7 @@ def call_scalar(lib, name, arguments):
             else:
                 line.append(to_calc(result))
         out.append(tuple(line))
-    return calc_array(tuple(out))
+    return tuple(out)
 
 
 def call_records(lib, name, records):
@@ -280,7 +275,7 @@ def call_records(lib, name, records):
 
 
 def make_method(name, letters):
-    if letters.startswith("U") and set(letters) == {"U"}:
+    if set(letters) == {"U"}:
         def method(self, records):
             return call_records(library(), name, records)
     else:
@@ -290,21 +285,32 @@ def make_method(name, letters):
     return method
 
 
-class Functions(unohelper.Base, XVoltaryx, XServiceName, XServiceInfo):
+class Component(unohelper.Base, XServiceInfo):
+    """What LibreOffice asks of each of the extension's components: its
+    implementation name and the services it supports."""
+
+    implementation = None
+    services = ()
+
     def __init__(self, context):
         self.context = context
 
-    def getServiceName(self):
-        return IMPLEMENTATION
-
     def getImplementationName(self):
-        return IMPLEMENTATION
+        return self.implementation
 
     def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
+        return name in self.services
 
     def getSupportedServiceNames(self):
-        return (ADDIN_SERVICE, IMPLEMENTATION)
+        return self.services
+
+
+class Functions(Component, XVoltaryx, XServiceName):
+    implementation = IMPLEMENTATION
+    services = (ADDIN_SERVICE, IMPLEMENTATION)
+
+    def getServiceName(self):
+        return IMPLEMENTATION
 
 
 def _add_methods():
@@ -377,13 +383,13 @@ def _array_range(sheet, cell):
     return cursor if cursor.getArrayFormula() else None
 
 
-class FormulaFixup(unohelper.Base, XJob, XServiceInfo):
+class FormulaFixup(Component, XJob):
     """Runs when a document is opened (the job of Jobs.xcu): a spreadsheet
     whose formulas call _xll.Name(...) gets them rewritten, so that an
     Excel workbook that used the add-in computes."""
 
-    def __init__(self, context):
-        self.context = context
+    implementation = FIXUP_IMPLEMENTATION
+    services = (FIXUP_IMPLEMENTATION, JOB_SERVICE)
 
     def execute(self, arguments):
         document = None
@@ -399,16 +405,7 @@ class FormulaFixup(unohelper.Base, XJob, XServiceInfo):
                 document.setModified(False)
         return None
 
-    def getImplementationName(self):
-        return FIXUP_IMPLEMENTATION
-
-    def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
-
-    def getSupportedServiceNames(self):
-        return (FIXUP_IMPLEMENTATION, "com.sun.star.task.Job")
-
 
 g_ImplementationHelper = unohelper.ImplementationHelper()
 g_ImplementationHelper.addImplementation(Functions, IMPLEMENTATION, (ADDIN_SERVICE,))
-g_ImplementationHelper.addImplementation(FormulaFixup, FIXUP_IMPLEMENTATION, (FIXUP_IMPLEMENTATION, "com.sun.star.task.Job"))
+g_ImplementationHelper.addImplementation(FormulaFixup, FIXUP_IMPLEMENTATION, FormulaFixup.services)

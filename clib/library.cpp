@@ -21,6 +21,7 @@
 
 // The module's entries, defined in wasm/entries.cpp.
 extern "C" {
+const XCHAR* VoltaryxFunctionText(int row, int column);
 double* VoltaryxNumbers();
 double* VoltaryxResult();
 XCHAR* VoltaryxText();
@@ -71,7 +72,8 @@ bool ResultsAreNumbers(int row) { return WorksheetFuncTable[row][kTypeTextColumn
 // before the function is called.
 bool FillFrame(int row, int given, const double* arguments, double* numbers, double* values) {
     const XCHAR* letters = ArgumentLetters(row);
-    for (int k = 0; letters[k] == 'B' || letters[k] == 'H' || letters[k] == 'U'; ++k) {
+    const int n = ArgumentCount(row);
+    for (int k = 0; k < n; ++k) {
         const bool omitted = k >= given;
         // Excel passes 0 for an omitted number or selector.
         const double x = omitted ? 0.0 : arguments[k];
@@ -145,8 +147,7 @@ VOLTARYX_API int voltaryx_function_row(const char* name) {
 }
 
 VOLTARYX_API const uint16_t* voltaryx_function_text(int row, int column) {
-    if (row < 0 || row >= kWorksheetFuncRows || column < 0 || column >= kWorksheetFuncColumns) return nullptr;
-    return reinterpret_cast<const uint16_t*>(WorksheetFuncTable[row][column]);
+    return reinterpret_cast<const uint16_t*>(VoltaryxFunctionText(row, column));
 }
 
 VOLTARYX_API int voltaryx_argument_count(int row) {

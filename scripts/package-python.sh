@@ -10,15 +10,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-for built in build/native/voltaryx build/aarch64/libvoltaryx.so build/win32/voltaryx.dll build/win64/voltaryx.dll; do
-    if [[ ! -e $built ]]; then
-        echo "package-python: $built is missing: build the native, aarch64, win32 and win64 presets first" >&2
-        exit 1
-    fi
-done
+source scripts/package-inputs.sh
+require_built package-python "native, aarch64, win32 and win64" \
+    build/native/voltaryx build/aarch64/libvoltaryx.so build/win32/voltaryx.dll build/win64/voltaryx.dll
 version=$(build/native/voltaryx --version)
-cmake --preset release >/dev/null
-cmake --build --preset release --target voltaryx_library
+build_release_library
 
 out=build/package
 stage=build/python

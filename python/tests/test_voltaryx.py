@@ -24,14 +24,11 @@ import numpy as np
 import pandas as pd
 
 import voltaryx
+from voltaryx_tools.catalogue import registrations
 from voltaryx_tools.targets import library_calls, random_formulas
 
 CLI = os.environ["VOLTARYX_CLI"]
 COUNT = int(os.environ.get("VOLTARYX_FORMULAS", "200"))
-
-
-def cli_lines(formulas):
-    return library_calls.cli_results([CLI], formulas)
 
 
 def as_result(value):
@@ -49,7 +46,7 @@ class SameBitsAsTheCommandLine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.formulas = list(random_formulas.formulas(COUNT))
-        cls.cli = cli_lines(cls.formulas)
+        cls.cli = registrations.evaluate(CLI, cls.formulas, raw=True)
 
     def test_one_call_at_a_time(self):
         differ = []

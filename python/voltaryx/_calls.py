@@ -37,15 +37,14 @@ class ExcelErrorWarning(UserWarning):
 
 class Function:
     """What a call needs of a function: its row in the library, the number
-    of its parameters, whether it takes any number of arguments, whether
-    its results may be texts, and the names of a three-value result."""
+    of its parameters, whether its results are numbers only, and the names
+    of a three-value result."""
 
-    def __init__(self, library, name, row, parameters, variadic, numbers_only, column_names):
+    def __init__(self, library, name, row, parameters, numbers_only, column_names):
         self.library = library
         self.name = name
         self.row = row
         self.parameters = parameters
-        self.variadic = variadic
         self.numbers_only = numbers_only
         self.column_names = column_names
         self.column_type = None

@@ -96,9 +96,8 @@ class Entry:
 
 def make(library, entry):
     """The Python function of `entry`, with a real signature."""
-    function = _calls.Function(library, entry.name, entry.row,
-                               _library.MAX_ARGUMENTS if entry.variadic else len(entry.names), entry.variadic,
-                               entry.result_letter == "B", entry.column_names)
+    function = _calls.Function(library, entry.name, entry.row, len(entry.letters), entry.result_letter == "B",
+                               entry.column_names)
     if entry.variadic:
         arguments = entry.names[0]
     else:

@@ -28,7 +28,7 @@ import time
 import zipfile
 import xml.etree.ElementTree as ET
 
-from voltaryx_tools.calc import sheet_results
+from voltaryx_tools.calc import make_extension, sheet_results
 from voltaryx_tools.catalogue import registrations as addin
 from voltaryx_tools.calc.office import Office, properties
 from voltaryx_tools.targets import library_calls, random_formulas
@@ -74,7 +74,7 @@ def compare(label, pairs):
 
 def check_random(office, voltaryx, count):
     formulas = list(random_formulas.formulas(count))
-    cli = library_calls.cli_results([voltaryx], formulas)
+    cli = addin.evaluate(voltaryx, formulas, raw=True)
     document = office.new_spreadsheet()
     sheets = document.getSheets()
     sheets.insertNewByName("columns", 1)
@@ -236,7 +236,7 @@ def cli_lines(voltaryx, formulas):
     Calc's own Err:NNN) written as the formula is that error."""
     given = [f for f in formulas if f.startswith("#") or f.startswith("Err:")]
     needed = [f for f in formulas if f not in given]
-    lines = dict(zip(needed, library_calls.cli_results([voltaryx], needed)))
+    lines = dict(zip(needed, addin.evaluate(voltaryx, needed, raw=True)))
     return [f if f in given else lines[f] for f in formulas]
 
 
@@ -288,7 +288,6 @@ def check_cases(office, voltaryx):
 SHEET_NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
             "r": "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}
 RELS_NS = {"p": "http://schemas.openxmlformats.org/package/2006/relationships"}
-ERROR_TEXTS = {text: code for code, text in library_calls.ERROR_TEXTS.items()}
 
 
 def cell_position(reference):
@@ -333,7 +332,7 @@ def cached_results(xlsx):
                 value = v.text if v is not None else ""
                 kind = c.get("t")
                 if kind == "e":
-                    result = ("E", ERROR_TEXTS[value])
+                    result = ("E", library_calls.ERROR_CODES[value])
                 elif kind == "str":
                     result = ("T", value)
                 else:
@@ -405,7 +404,7 @@ def check_texts(oxt, voltaryx):
                 wrong.append("%s: not in the wizard" % name)
                 continue
             arguments = [(a.Name, a.Description) for a in d["Arguments"]]
-            if set(r["type_text"].rstrip("$")) == {"U"}:
+            if make_extension.takes_records(r):
                 expected = [(",".join(r["arguments"]), r["argument_helps"][0])]
             else:
                 expected = list(zip(r["arguments"], r["argument_helps"]))

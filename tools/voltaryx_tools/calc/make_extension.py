@@ -189,16 +189,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--voltaryx", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--linux-x86-64", required=True)
-    parser.add_argument("--windows-x86", required=True)
-    parser.add_argument("--windows-x86-64", required=True)
+    # --linux-x86-64 and the others: the library of each platform.
+    for platform in LIBRARIES:
+        parser.add_argument("--" + platform.replace("_", "-"), dest=platform, required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    build(args.voltaryx, args.version, {
-        "linux_x86_64": args.linux_x86_64,
-        "windows_x86": args.windows_x86,
-        "windows_x86_64": args.windows_x86_64,
-    }, args.out)
+    build(args.voltaryx, args.version, {platform: getattr(args, platform) for platform in LIBRARIES}, args.out)
 
 
 if __name__ == "__main__":

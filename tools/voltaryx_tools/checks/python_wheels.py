@@ -21,6 +21,7 @@ import sys
 import tempfile
 import zipfile
 
+from voltaryx_tools.catalogue import registrations
 from voltaryx_tools.targets import library_calls, random_formulas
 
 ROOT, VERSION, FOLDER = sys.argv[1:4]
@@ -135,7 +136,7 @@ def check_installed(python, work):
 
 def main():
     formulas = list(random_formulas.formulas(500))
-    cli = library_calls.cli_results([CLI], formulas)
+    cli = registrations.evaluate(CLI, formulas, raw=True)
     with tempfile.TemporaryDirectory() as work:
         venv = os.path.join(work, "venv")
         subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", venv], check=True)

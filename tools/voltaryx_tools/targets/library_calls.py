@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 
+from voltaryx_tools.catalogue import registrations
 from voltaryx_tools.targets import random_formulas
 
 ERROR_CODES = {"#NULL!": 0, "#DIV/0!": 7, "#VALUE!": 15, "#REF!": 23, "#NAME?": 29, "#NUM!": 36, "#N/A": 42}
@@ -46,9 +47,8 @@ def argument_value(text):
 
 def parse(formula):
     """(name, [argument values]) of a random formula Name(a,b,...)."""
-    name, rest = formula.split("(", 1)
-    inside = rest[:-1]
-    return name, [argument_value(a) for a in inside.split(",")] if inside else []
+    name, arguments = registrations.call_arguments(formula)
+    return name, [argument_value(a) for a in arguments]
 
 
 def runner_line(name, arguments):
@@ -99,15 +99,6 @@ def read_runner_line(line):
     return "?", line
 
 
-def cli_results(cli, formulas):
-    run = subprocess.run(cli + ["--raw", "-"], input="".join(f + "\n" for f in formulas),
-                         capture_output=True, text=True, encoding="utf-8")
-    lines = run.stdout.split("\n")[:-1]
-    if run.returncode != 0 or len(lines) != len(formulas):
-        raise RuntimeError("the command line did not evaluate the formulas: %s" % run.stderr.strip()[:500])
-    return lines
-
-
 def runner_results(runner, formulas):
     calls = "".join(runner_line(*parse(f)) + "\n" for f in formulas)
     run = subprocess.run(runner, input=calls, capture_output=True, text=True, encoding="utf-8")
@@ -144,7 +135,7 @@ def main():
     cli, runner = args[0], args[1]
     count = int(args[2]) if len(args) > 2 else 200
     formulas = list(random_formulas.formulas(count))
-    differ = differences(formulas, cli_results([cli], formulas), runner_results(emulator + [runner], formulas))
+    differ = differences(formulas, registrations.evaluate(cli, formulas, raw=True), runner_results(emulator + [runner], formulas))
     report(os.path.basename(runner), formulas, differ)
     sys.exit(1 if differ else 0)
 
