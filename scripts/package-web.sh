@@ -11,12 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 wasm=${WASM_MODULE:-build/wasm/voltaryx.wasm}
-for built in build/native/voltaryx "$wasm"; do
-    if [[ ! -f $built ]]; then
-        echo "package-web: $built is missing: build the native and wasm presets first" >&2
-        exit 1
-    fi
-done
+source scripts/package-inputs.sh
+require_built package-web "native and wasm" build/native/voltaryx "$wasm"
 version=$(build/native/voltaryx --version)
 zip="build/package/Voltaryx-web-$version.zip"
 export PYTHONPATH="$root/tools"
