@@ -42,12 +42,18 @@ size_t SlipBound(size_t length) {
     return 3;
 }
 
+// The first call in the tree, in reading order, of a name the host did not
+// register; null when there is none.
 const Node* FirstUnknown(const vhost::Host& host, const Node& node) {
     if (node.kind == NodeKind::Call && !host.Bind(node.name)) return &node;
     for (const Node& argument : node.arguments) {
         if (const Node* found = FirstUnknown(host, argument)) return found;
     }
     return nullptr;
+}
+
+std::string CallText(const FunctionNames& names, const Node& call) {
+    return FormulaErrorText({call.position, UnknownNameText(names, call.name)});
 }
 
 }  // namespace
@@ -72,8 +78,6 @@ std::vector<std::u16string> FunctionNames::Nearest(std::u16string_view name) con
     return nearest;
 }
 
-const Node* UnknownCall(const vhost::Host& host, const Node& root) { return FirstUnknown(host, root); }
-
 std::string UnknownNameText(const FunctionNames& names, const std::u16string& name) {
     std::string out = "the add-in registered no function " + vhost::Utf16ToUtf8(name);
     const std::vector<std::u16string> nearest = names.Nearest(name);
@@ -86,9 +90,13 @@ std::string UnknownNameText(const FunctionNames& names, const std::u16string& na
 }
 
 std::string UnknownCallText(const vhost::Host& host, const FunctionNames& names, const Node& root) {
-    const Node* call = UnknownCall(host, root);
-    if (call == nullptr) return {};
-    return FormulaErrorText({call->position, UnknownNameText(names, call->name)});
+    const Node* call = FirstUnknown(host, root);
+    return call == nullptr ? std::string() : CallText(names, *call);
+}
+
+std::string UnknownCallText(const vhost::Host& host, const Node& root) {
+    const Node* call = FirstUnknown(host, root);
+    return call == nullptr ? std::string() : CallText(FunctionNames(host), *call);
 }
 
 }  // namespace voltaryx
