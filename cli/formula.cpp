@@ -25,8 +25,6 @@ bool IsNameStart(char32_t c) { return IsLetter(c) || c == U'_'; }
 bool IsNameCharacter(char32_t c) { return IsNameStart(c) || IsDigit(c) || c == U'.'; }
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
-char32_t Upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
-
 // The UTF-16 units of the character at `at`: two for a surrogate pair.
 size_t CharacterUnits(const std::u16string& text, size_t at) {
     const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
@@ -817,7 +815,7 @@ bool CellName(const std::u16string& name, vhost::Area& cell) {
     size_t i = 0;
     int64_t column = 0;
     while (i < name.size() && i < 4 && IsLetter(name[i])) {
-        column = column * 26 + (Upper(name[i]) - U'A' + 1);
+        column = column * 26 + (vhost::UpperAscii(name[i]) - u'A' + 1);
         ++i;
     }
     if (i == 0 || i > 3 || i == name.size() || name[i] == u'0') return false;

@@ -9,7 +9,7 @@ namespace voltaryx {
 
 namespace {
 
-char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+using vhost::UpperAscii;
 
 // The optimal string alignment distance ignoring ASCII case, or more than
 // `bound` when it exceeds it: three rows of the table, work of at most the
@@ -23,9 +23,10 @@ size_t Distance(std::u16string_view a, std::u16string_view b, size_t bound) {
     for (size_t i = 1; i <= n; ++i) {
         current[0] = i;
         for (size_t j = 1; j <= m; ++j) {
-            const bool same = Folded(a[i - 1]) == Folded(b[j - 1]);
+            const char16_t x = UpperAscii(a[i - 1]);
+            const bool same = x == UpperAscii(b[j - 1]);
             size_t d = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
-            if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) && Folded(a[i - 2]) == Folded(b[j - 1])) {
+            if (i > 1 && j > 1 && x == UpperAscii(b[j - 2]) && UpperAscii(a[i - 2]) == UpperAscii(b[j - 1])) {
                 d = std::min(d, before[j - 2] + 1);
             }
             current[j] = d;
