@@ -61,7 +61,7 @@ std::string CallText(const FunctionNames& names, const Node& call) {
 
 FunctionNames::FunctionNames(const vhost::Host& host) {
     for (const vhost::Registration& r : host.Registrations()) {
-        if (r.macroType != u"2") names_.push_back(r.functionText);
+        if (!r.IsCommand()) names_.push_back(r.functionText);
     }
 }
 
