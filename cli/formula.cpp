@@ -817,10 +817,10 @@ bool CellName(const std::u16string& name, vhost::Area& cell) {
     if (i == 0 || i > 3 || i == name.size() || name[i] == u'0') return false;
     int64_t row = 0;
     for (; i < name.size(); ++i) {
-        if (!IsDigit(name[i]) || row > 1048576) return false;
+        if (!IsDigit(name[i]) || row > vhost::kSheetRows) return false;
         row = row * 10 + (name[i] - u'0');
     }
-    if (column > 16384 || row < 1 || row > 1048576) return false;
+    if (column > vhost::kSheetColumns || row < 1 || row > vhost::kSheetRows) return false;
     cell.firstRow = cell.lastRow = static_cast<int32_t>(row - 1);
     cell.firstColumn = cell.lastColumn = static_cast<int32_t>(column - 1);
     return true;
