@@ -55,17 +55,6 @@ std::string List(const std::vector<std::u16string>& texts) {
     return out + "]";
 }
 
-std::vector<std::u16string> Names(const std::u16string& argumentText) {
-    std::vector<std::u16string> names;
-    if (argumentText.empty()) return names;
-    for (size_t start = 0;;) {
-        const size_t comma = argumentText.find(u',', start);
-        names.push_back(argumentText.substr(start, comma - start));
-        if (comma == std::u16string::npos) return names;
-        start = comma + 1;
-    }
-}
-
 const char* KindName(catalogue::ResultKind kind) {
     switch (kind) {
         case catalogue::ResultKind::Number:
@@ -82,10 +71,9 @@ const char* KindName(catalogue::ResultKind kind) {
 
 // The row of function_list.h of a registered procedure, or null.
 const catalogue::Function* RowOf(const std::u16string& procedure) {
-    for (const catalogue::Function& f : catalogue::kFunctions) {
-        if (vhost::FromXchars(f.procedure, std::char_traits<XCHAR>::length(f.procedure)) == procedure) return &f;
-    }
-    return nullptr;
+    const std::basic_string<XCHAR> name(procedure.begin(), procedure.end());
+    const int row = WorksheetRow(name.c_str());
+    return row < 0 ? nullptr : &catalogue::kFunctions[row];
 }
 
 // The catalogue as JSON; false with `error` set when a registration has no
@@ -94,7 +82,7 @@ bool CatalogueText(const std::vector<vhost::Registration>& registrations, std::s
     std::string functions;
     std::string commands;
     for (const vhost::Registration& r : registrations) {
-        if (r.macroType == u"2") {
+        if (r.IsCommand()) {
             commands += std::string(commands.empty() ? "" : ",\n") + "  {\"name\": " + Quoted(r.functionText) +
                         ", \"procedure\": " + Quoted(r.procedure) + ", \"typeText\": " + Quoted(r.typeText) +
                         ", \"category\": " + Quoted(r.category) + ", \"shortcut\": " + Quoted(r.shortcut) + "}";
@@ -117,7 +105,7 @@ bool CatalogueText(const std::vector<vhost::Registration>& registrations, std::s
         functions += std::string(functions.empty() ? "" : ",\n") + "  {\"name\": " + Quoted(r.functionText) +
                      ", \"procedure\": " + Quoted(r.procedure) + ", \"typeText\": " + Quoted(r.typeText) +
                      ", \"threadSafe\": " + (r.signature.threadSafe ? "true" : "false") +
-                     ",\n   \"arguments\": " + List(Names(r.argumentText)) +
+                     ",\n   \"arguments\": " + List(r.ArgumentNames()) +
                      ",\n   \"functionHelp\": " + Quoted(r.functionHelp) +
                      ",\n   \"argumentHelps\": " + List(helps) + ",\n   \"category\": " + Quoted(r.category) +
                      ", \"helpTopic\": " + Utf16ToUtf8(topic) + ", \"result\": \"" + KindName(row->resultKind) +

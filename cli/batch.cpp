@@ -182,8 +182,9 @@ struct Note {
     size_t line = 0;    // in its run
     size_t offset = 0;  // where its display text goes in the run's output
     LineResult result = LineResult::Waits;
-    bool waited = false;    // evaluated on the calling thread afterwards:
-    size_t shownBegin = 0;  // its display text in the chunk's `waited`
+    // Its display text in the chunk's `waited` when it was evaluated there;
+    // none for a line shown in its run's output, which is written with it.
+    size_t shownBegin = 0;
     size_t shownEnd = 0;
     // A plain call that waits keeps its function and its numbers (in the
     // run's `numbers`), so that the calling thread need not read it again.
@@ -382,7 +383,6 @@ void EvaluateChunk(vhost::Host& host, const BatchSettings& settings, Helpers* he
         if (run.resume != kNowhere) EvaluateRun(host, settings, false, chunk, r, caller, run.resume);
         for (Note& note : run.notes) {
             if (note.result != LineResult::Waits) continue;
-            note.waited = true;
             note.shownBegin = chunk.waited.size();
             note.result = EvaluateWaiting(host, settings, run, note, caller, chunk.waited);
             note.shownEnd = chunk.waited.size();
@@ -424,11 +424,8 @@ bool WriteChunk(const BatchSettings& settings, const Chunk& chunk, Worker& calle
                 err << "voltaryx: line " << (number + note.line) << ", " << messages.Text(caller.parsed.root) << "\n";
             }
             if (note.result == LineResult::Shown || note.result == LineResult::Named) {
-                // A line shown in its run's output has been written with it.
-                if (note.waited) {
-                    out.write(chunk.waited.data() + note.shownBegin,
-                              static_cast<std::streamsize>(note.shownEnd - note.shownBegin));
-                }
+                out.write(chunk.waited.data() + note.shownBegin,
+                          static_cast<std::streamsize>(note.shownEnd - note.shownBegin));
                 continue;
             }
             err << "voltaryx: line " << (number + note.line) << ", ";

@@ -157,11 +157,6 @@ bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool
     return true;
 }
 
-std::string UnknownCallText(const vhost::Host& host, const Node& root) {
-    if (UnknownCall(host, root) == nullptr) return {};
-    return UnknownCallText(host, FunctionNames(host), root);
-}
-
 std::string FormulaErrorText(const FormulaError& error) {
     return "position " + std::to_string(error.position) + ": " + error.message;
 }

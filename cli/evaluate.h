@@ -62,9 +62,4 @@ bool EvaluateFormulaText(vhost::Host& host, const std::string& formulaUtf8, bool
 // "position 7: expected ')'"
 std::string FormulaErrorText(const FormulaError& error);
 
-// "position 1: the add-in registered no function WidthConstraint; did you
-// mean WidthConstaint?" for the first call in the formula of a name the
-// add-in did not register; empty when there is none.
-std::string UnknownCallText(const vhost::Host& host, const Node& root);
-
 }  // namespace voltaryx

@@ -15,17 +15,11 @@ namespace {
 
 constexpr char32_t kEnd = 0xFFFFFFFF;  // no code point has this value
 
-// The error codes a formula can spell, as their texts.
-constexpr int32_t kErrorCodes[] = {xlerrNull, xlerrDiv0, xlerrValue, xlerrRef,
-                                   xlerrName, xlerrNum,  xlerrNA,    xlerrGettingData};
-
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 bool IsNameStart(char32_t c) { return IsLetter(c) || c == U'_'; }
 bool IsNameCharacter(char32_t c) { return IsNameStart(c) || IsDigit(c) || c == U'.'; }
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
-
-char32_t Upper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - 32 : c; }
 
 // The UTF-16 units of the character at `at`: two for a surrogate pair.
 size_t CharacterUnits(const std::u16string& text, size_t at) {
@@ -34,15 +28,18 @@ size_t CharacterUnits(const std::u16string& text, size_t at) {
     return pair ? 2 : 1;
 }
 
+// A UTF-16 unit's code as messages write it: U+XXXX.
+std::string CodeText(char16_t c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "U+";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+    return out;
+}
+
 // A character as a message quotes it: itself when printable, else U+XXXX.
 std::string CharacterText(const std::u16string& character) {
     const char16_t c = character[0];
-    if (character.size() == 1 && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))) {
-        static const char kHex[] = "0123456789ABCDEF";
-        std::string out = "U+";
-        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
-        return out;
-    }
+    if (character.size() == 1 && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))) return CodeText(c);
     return "'" + vhost::Utf16ToUtf8(character) + "'";
 }
 
@@ -64,9 +61,6 @@ std::string FullWidthNote(const std::u16string& text, size_t at) {
     } else {
         return {};
     }
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string code = "U+";
-    for (int shift = 12; shift >= 0; shift -= 4) code.push_back(kHex[(c >> shift) & 0xF]);
     std::string what;
     switch (meant) {
         case ',': what = "full-width comma"; break;
@@ -77,7 +71,7 @@ std::string FullWidthNote(const std::u16string& text, size_t at) {
         case '"': what = c == 0xFF02 ? "full-width quotation mark" : "curly quotation mark"; break;
         default: what = "full-width character"; break;
     }
-    return "found a " + what + " '" + vhost::Utf16ToUtf8(std::u16string(1, c)) + "' (" + code + "): type '" +
+    return "found a " + what + " '" + vhost::Utf16ToUtf8(std::u16string(1, c)) + "' (" + CodeText(c) + "): type '" +
            std::string(1, meant) + "' instead";
 }
 
@@ -666,12 +660,12 @@ private:
     }
 
     bool ErrorValue(vhost::Value& out) {
-        for (const int32_t code : kErrorCodes) {
-            const std::u16string name = vhost::ErrorText(code);
-            if (vhost::SameNameIgnoringCase(text_.substr(at_, name.size()), name)) {
+        for (const ErrorName& e : kErrorNames) {
+            const std::u16string_view name = e.text;
+            if (vhost::SameNameIgnoringCase(std::u16string_view(text_).substr(at_, name.size()), name)) {
                 at_ += name.size();
                 out.kind = vhost::Kind::Error;
-                out.error = code;
+                out.error = e.code;
                 return true;
             }
         }
@@ -817,16 +811,16 @@ bool CellName(const std::u16string& name, vhost::Area& cell) {
     size_t i = 0;
     int64_t column = 0;
     while (i < name.size() && i < 4 && IsLetter(name[i])) {
-        column = column * 26 + (Upper(name[i]) - U'A' + 1);
+        column = column * 26 + (vhost::UpperAscii(name[i]) - u'A' + 1);
         ++i;
     }
     if (i == 0 || i > 3 || i == name.size() || name[i] == u'0') return false;
     int64_t row = 0;
     for (; i < name.size(); ++i) {
-        if (!IsDigit(name[i]) || row > 1048576) return false;
+        if (!IsDigit(name[i]) || row > vhost::kSheetRows) return false;
         row = row * 10 + (name[i] - u'0');
     }
-    if (column > 16384 || row < 1 || row > 1048576) return false;
+    if (column > vhost::kSheetColumns || row < 1 || row > vhost::kSheetRows) return false;
     cell.firstRow = cell.lastRow = static_cast<int32_t>(row - 1);
     cell.firstColumn = cell.lastColumn = static_cast<int32_t>(column - 1);
     return true;

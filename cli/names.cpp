@@ -9,7 +9,7 @@ namespace voltaryx {
 
 namespace {
 
-char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+using vhost::UpperAscii;
 
 // The optimal string alignment distance ignoring ASCII case, or more than
 // `bound` when it exceeds it: three rows of the table, work of at most the
@@ -23,9 +23,10 @@ size_t Distance(std::u16string_view a, std::u16string_view b, size_t bound) {
     for (size_t i = 1; i <= n; ++i) {
         current[0] = i;
         for (size_t j = 1; j <= m; ++j) {
-            const bool same = Folded(a[i - 1]) == Folded(b[j - 1]);
+            const char16_t x = UpperAscii(a[i - 1]);
+            const bool same = x == UpperAscii(b[j - 1]);
             size_t d = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
-            if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) && Folded(a[i - 2]) == Folded(b[j - 1])) {
+            if (i > 1 && j > 1 && x == UpperAscii(b[j - 2]) && UpperAscii(a[i - 2]) == UpperAscii(b[j - 1])) {
                 d = std::min(d, before[j - 2] + 1);
             }
             current[j] = d;
@@ -42,6 +43,8 @@ size_t SlipBound(size_t length) {
     return 3;
 }
 
+// The first call in the tree, in reading order, of a name the host did not
+// register; null when there is none.
 const Node* FirstUnknown(const vhost::Host& host, const Node& node) {
     if (node.kind == NodeKind::Call && !host.Bind(node.name)) return &node;
     for (const Node& argument : node.arguments) {
@@ -50,11 +53,15 @@ const Node* FirstUnknown(const vhost::Host& host, const Node& node) {
     return nullptr;
 }
 
+std::string CallText(const FunctionNames& names, const Node& call) {
+    return FormulaErrorText({call.position, UnknownNameText(names, call.name)});
+}
+
 }  // namespace
 
 FunctionNames::FunctionNames(const vhost::Host& host) {
     for (const vhost::Registration& r : host.Registrations()) {
-        if (r.macroType != u"2") names_.push_back(r.functionText);
+        if (!r.IsCommand()) names_.push_back(r.functionText);
     }
 }
 
@@ -72,8 +79,6 @@ std::vector<std::u16string> FunctionNames::Nearest(std::u16string_view name) con
     return nearest;
 }
 
-const Node* UnknownCall(const vhost::Host& host, const Node& root) { return FirstUnknown(host, root); }
-
 std::string UnknownNameText(const FunctionNames& names, const std::u16string& name) {
     std::string out = "the add-in registered no function " + vhost::Utf16ToUtf8(name);
     const std::vector<std::u16string> nearest = names.Nearest(name);
@@ -86,9 +91,13 @@ std::string UnknownNameText(const FunctionNames& names, const std::u16string& na
 }
 
 std::string UnknownCallText(const vhost::Host& host, const FunctionNames& names, const Node& root) {
-    const Node* call = UnknownCall(host, root);
-    if (call == nullptr) return {};
-    return FormulaErrorText({call->position, UnknownNameText(names, call->name)});
+    const Node* call = FirstUnknown(host, root);
+    return call == nullptr ? std::string() : CallText(names, *call);
+}
+
+std::string UnknownCallText(const vhost::Host& host, const Node& root) {
+    const Node* call = FirstUnknown(host, root);
+    return call == nullptr ? std::string() : CallText(FunctionNames(host), *call);
 }
 
 }  // namespace voltaryx

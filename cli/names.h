@@ -27,16 +27,16 @@ private:
     std::vector<std::u16string> names_;
 };
 
-// The first call in the formula, in reading order, of a name the host did
-// not register; null when there is none.
-const Node* UnknownCall(const vhost::Host& host, const Node& root);
-
-// What the tool says about such a call: "the add-in registered no function
-// WidthConstraint; did you mean WidthConstaint?"
+// What the tool says about a call of a name the host did not register:
+// "the add-in registered no function WidthConstraint; did you mean
+// WidthConstaint?"
 std::string UnknownNameText(const FunctionNames& names, const std::u16string& name);
 
-// The same for the first such call in the formula, after its position:
-// "position 1: the add-in registered ..."; empty when there is none.
+// The same for the first such call in the formula, in reading order, after
+// its position: "position 1: the add-in registered ..."; empty when there
+// is none. Without `names`, the registered names are read only when there
+// is such a call.
 std::string UnknownCallText(const vhost::Host& host, const FunctionNames& names, const Node& root);
+std::string UnknownCallText(const vhost::Host& host, const Node& root);
 
 }  // namespace voltaryx

@@ -177,7 +177,7 @@ Value Single(Operator op, const Value& a, const Value& b, size_t& textUnits) {
             std::u16string x, y;
             int32_t error = 0;
             if (!TextOf(a, x, error) || !TextOf(b, y, error)) return Value::Error(error);
-            if (x.size() + y.size() > kMaxCellTextCharacters) return Value::Error(xlerrValue);
+            if (x.size() + y.size() > vhost::kMaxCellTextCharacters) return Value::Error(xlerrValue);
             textUnits += x.size() + y.size();
             if (textUnits > kMaxResultTextUnits) throw std::bad_alloc();
             return Value::Text(x + y);

@@ -12,15 +12,13 @@
 
 namespace voltaryx {
 
-// The longest text a cell holds; a longer concatenation is #VALUE!.
-constexpr size_t kMaxCellTextCharacters = 32767;
-
 // `left op right` for a binary operator. The operands are values, not
 // references: a reference's cells are read before. An array operand makes
 // an array of the larger number of rows and of columns: an array of one row
 // or one column (or a single value) is repeated along it, and an element
 // that one operand lacks is #N/A. A result of more cells than the host
-// holds as one array (vhost::kMaxHeldCells) is #VALUE!; texts of more than
+// holds as one array (vhost::kMaxHeldCells) is #VALUE!, and so is a text
+// longer than a cell holds (vhost::kMaxCellTextCharacters); texts of more than
 // the host's memory budget in one result throw std::bad_alloc.
 vhost::Value ApplyBinary(Operator op, const vhost::Value& left, const vhost::Value& right);
 

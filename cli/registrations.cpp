@@ -8,30 +8,15 @@ namespace {
 
 using vhost::Utf16ToUtf8;
 
-bool IsCommand(const vhost::Registration& r) { return r.macroType == u"2"; }
-
 std::string Heading(const vhost::Registration& r) {
     std::string out = Utf16ToUtf8(r.functionText);
-    if (!IsCommand(r)) out += "(" + Utf16ToUtf8(r.argumentText) + ")";
+    if (!r.IsCommand()) out += "(" + Utf16ToUtf8(r.argumentText) + ")";
     return out;
 }
 
-std::vector<std::string> ArgumentNames(const std::u16string& argumentText) {
-    std::vector<std::string> names;
-    if (argumentText.empty()) return names;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = argumentText.find(u',', start);
-        names.push_back(Utf16ToUtf8(argumentText.substr(start, comma - start)));
-        if (comma == std::u16string::npos) break;
-        start = comma + 1;
-    }
-    return names;
-}
-
-std::string Joined(const std::vector<std::string>& names) {
+std::string Joined(const std::vector<std::u16string>& names) {
     std::string out;
-    for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + names[i];
+    for (size_t i = 0; i < names.size(); ++i) out += (i > 0 ? ", " : "") + Utf16ToUtf8(names[i]);
     return out;
 }
 
@@ -40,7 +25,7 @@ std::string Joined(const std::vector<std::string>& names) {
 std::string ListingText(const std::vector<vhost::Registration>& registrations) {
     std::string out;
     for (const vhost::Registration& r : registrations) {
-        out += IsCommand(r) ? "command\t" : "function\t";
+        out += r.IsCommand() ? "command\t" : "function\t";
         out += Heading(r) + "\t" + Utf16ToUtf8(r.category) + "\t" + Utf16ToUtf8(r.functionHelp) + "\t" +
                Utf16ToUtf8(r.helpTopic) + "\n";
     }
@@ -49,17 +34,17 @@ std::string ListingText(const std::vector<vhost::Registration>& registrations) {
 
 std::string HelpText(const vhost::Registration& r) {
     std::string out = Heading(r);
-    if (IsCommand(r)) out += " (command)";
+    if (r.IsCommand()) out += " (command)";
     out += "\n";
     if (!r.functionHelp.empty()) out += Utf16ToUtf8(r.functionHelp) + "\n";
-    const std::vector<std::string> names = ArgumentNames(r.argumentText);
+    const std::vector<std::u16string> names = r.ArgumentNames();
     if (names.size() > 1 && r.argumentHelp.size() == 1) {
         // One help for all the arguments.
         out += "  " + Joined(names) + ": " + Utf16ToUtf8(r.argumentHelp[0]) + "\n";
     } else {
         for (size_t i = 0; i < names.size(); ++i) {
             const std::string help = i < r.argumentHelp.size() ? Utf16ToUtf8(r.argumentHelp[i]) : std::string();
-            out += "  " + names[i] + (help.empty() ? "" : ": " + help) + "\n";
+            out += "  " + Utf16ToUtf8(names[i]) + (help.empty() ? "" : ": " + help) + "\n";
         }
     }
     if (!r.category.empty()) out += "Category: " + Utf16ToUtf8(r.category) + "\n";

@@ -9,10 +9,6 @@ namespace voltaryx {
 
 namespace {
 
-constexpr int64_t kMaxRows = 1048576;
-constexpr int64_t kMaxColumns = 16384;
-constexpr size_t kMaxCellText = 32767;
-
 vhost::Value BareValue(const std::string& field) {
     std::u16string text = vhost::Utf8ToUtf16(field);
     if (const auto number = vhost::ParseNumberText(text)) return vhost::Value::Number(*number);
@@ -88,12 +84,12 @@ bool ReadSheetCsv(std::string_view utf8, const CellReader& cell, std::string& er
             field.assign(utf8, i, end - i);
             i = end;
         }
-        if (row >= kMaxRows) return fail("more rows than a worksheet has");
-        if (column >= kMaxColumns) return fail("more columns than a worksheet has");
+        if (row >= vhost::kSheetRows) return fail("more rows than a worksheet has");
+        if (column >= vhost::kSheetColumns) return fail("more columns than a worksheet has");
         if (quoted || !field.empty()) {
             vhost::Value value = quoted ? vhost::Value::Text(vhost::Utf8ToUtf16(field)) : BareValue(field);
-            if (value.kind == vhost::Kind::Text && value.text.size() > kMaxCellText) {
-                return fail("a text of more than 32767 characters");
+            if (value.kind == vhost::Kind::Text && value.text.size() > vhost::kMaxCellTextCharacters) {
+                return fail("a text of more than " + std::to_string(vhost::kMaxCellTextCharacters) + " characters");
             }
             if (!cell(static_cast<int32_t>(row), static_cast<int32_t>(column), value)) {
                 return fail("no memory left for the cells");

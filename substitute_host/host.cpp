@@ -370,6 +370,17 @@ Value Host::RunCommand(const std::u16string& functionText) {
 
 void Host::SetCallHook(std::function<void()> hook) { impl_->callHook = std::move(hook); }
 
+std::vector<std::u16string> Registration::ArgumentNames() const {
+    std::vector<std::u16string> names;
+    if (argumentText.empty()) return names;
+    for (size_t start = 0;;) {
+        const size_t comma = argumentText.find(u',', start);
+        names.push_back(argumentText.substr(start, comma - start));
+        if (comma == std::u16string::npos) return names;
+        start = comma + 1;
+    }
+}
+
 std::vector<Registration> Host::Registrations() const {
     return Guarded(std::vector<Registration>(), [&] { return impl_->registry.All(); });
 }

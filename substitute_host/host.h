@@ -46,6 +46,12 @@ struct Registration {
     std::u16string functionHelp;
     std::vector<std::u16string> argumentHelp;
     Signature signature;  // the type text read: letters, and thread-safe when it ends in $
+
+    // Macro type 2: a command, not a worksheet function.
+    bool IsCommand() const { return macroType == u"2"; }
+    // The names of the argument text, between its commas: "Vin,f,P" gives
+    // Vin, f and P; an empty text none.
+    std::vector<std::u16string> ArgumentNames() const;
 };
 
 // One call the add-in made into the host.

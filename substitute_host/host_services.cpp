@@ -221,7 +221,7 @@ int Host::Impl::ServeRegister(int count, LPXLOPER12* arguments, LPXLOPER12 resul
         entry.numbersOnly = entry.numbersOnly && (letter == Letter::Double || letter == Letter::Unsigned16);
     }
     r.signature = *signature;
-    entry.command = r.macroType == u"2";
+    entry.command = r.IsCommand();
     const std::u16string functionText = r.functionText;
 
     const double id = registry.Add(std::move(entry));

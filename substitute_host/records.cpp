@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kMaxCountedText = 32767;
 // Larger arrays than a worksheet can hold are not arrays Excel would pass.
-constexpr long long kMaxArrayElements = 1048576LL * 16384LL;
+constexpr long long kMaxArrayElements = static_cast<long long>(kSheetRows) * kSheetColumns;
 
 Value ReadScalar(const XLOPER12& record, bool insideArray) {
     switch (RecordKind(record.xltype)) {

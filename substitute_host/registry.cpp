@@ -9,20 +9,15 @@ namespace vhost {
 
 namespace {
 
-char16_t Folded(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-}  // namespace
-
-namespace {
-
 // The length and the folded first, middle and last characters, mixed once:
 // cheap for the short names functions have; names alike there are told
 // apart by the comparison.
 uint64_t FoldedHash(std::u16string_view name) {
     const size_t n = name.size();
     if (n == 0) return 0;
-    uint64_t hash = (static_cast<uint64_t>(Folded(name[0])) << 48) | (static_cast<uint64_t>(Folded(name[n / 2])) << 32) |
-                    (static_cast<uint64_t>(Folded(name[n - 1])) << 16) | (n & 0xFFFF);
+    uint64_t hash = (static_cast<uint64_t>(UpperAscii(name[0])) << 48) |
+                    (static_cast<uint64_t>(UpperAscii(name[n / 2])) << 32) |
+                    (static_cast<uint64_t>(UpperAscii(name[n - 1])) << 16) | (n & 0xFFFF);
     hash ^= hash >> 29;
     hash *= 0xBF58476D1CE4E5B9ull;
     return hash ^ (hash >> 32);

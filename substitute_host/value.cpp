@@ -2,13 +2,9 @@
 
 #include <cstring>
 
+#include "text.h"
+
 namespace vhost {
-
-namespace {
-
-char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-}  // namespace
 
 Value Value::Number(double x) {
     Value v;
@@ -103,12 +99,9 @@ std::u16string ErrorText(int32_t code) {
 }
 
 int32_t ErrorCode(const std::u16string& text) {
+    // The error texts have no lower-case letters.
     for (const ErrorName& e : kErrorNames) {
-        const std::u16string name = e.text;
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) same = Upper(text[i]) == name[i];
-        if (same) return e.code;
+        if (SameNameIgnoringCase(text, e.text)) return e.code;
     }
     return -1;
 }

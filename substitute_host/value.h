@@ -23,6 +23,11 @@ struct Area {
 
 // The one sheet of the host's worksheet, as references name it.
 constexpr IDSHEET kSheetId = 1;
+// A worksheet's rows and columns, and the longest text a cell holds, as in
+// Excel.
+constexpr int32_t kSheetRows = 1048576;
+constexpr int32_t kSheetColumns = 16384;
+constexpr size_t kMaxCellTextCharacters = 32767;
 
 struct Value {
     Kind kind = Kind::Empty;

@@ -19,9 +19,6 @@
 
 namespace vhost {
 
-constexpr int32_t kSheetRows = 1048576;
-constexpr int32_t kSheetColumns = 16384;
-
 // Whether a rectangle lies on the sheet, first corner before the last.
 bool OnSheet(const Area& area);
 // The number of cells of a rectangle on the sheet.

@@ -15,7 +15,6 @@ namespace {
 using test_support::ProcessResult;
 using voltaryx_cli_runs::ExpectRuns;
 using voltaryx_cli_runs::Lines;
-using voltaryx_cli_runs::Repeated;
 using voltaryx_cli_runs::SheetFile;
 using voltaryx_cli_runs::Voltaryx;
 

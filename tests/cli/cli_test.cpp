@@ -2,8 +2,6 @@
 // and exactly what it prints and the status it exits with.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,7 +26,6 @@ using test_support::ProcessResult;
 using voltaryx_cli_runs::ExpectRuns;
 using voltaryx_cli_runs::Lines;
 using voltaryx_cli_runs::Repeated;
-using voltaryx_cli_runs::Run;
 using voltaryx_cli_runs::SheetFile;
 using voltaryx_cli_runs::Voltaryx;
 
@@ -353,7 +350,6 @@ TEST(CommandLine, EveryFunctionGivesItsReferenceValuesInOneBatch) {
         {{"--raw", "-"}, input, raw, "", 0},
     });
 }
-
 
 TEST(CommandLine, SheetsLetFormulasReferToCells) {
     const SheetFile resistors("1000\n2200\n\n4700\n\"4k7\",TRUE,#DIV/0!,-1\n");

@@ -121,6 +121,17 @@ struct Malformed {
     std::string message;
 };
 
+// Each formula fails to read, at its position with its message.
+template <size_t N>
+void ExpectRefused(const Malformed (&cases)[N]) {
+    for (const Malformed& c : cases) {
+        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
+        ASSERT_FALSE(parsed.ok) << c.formula;
+        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
+        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
+    }
+}
+
 TEST(FormulaReading, MalformedFormulasNameThePositionAndWhatWasExpected) {
     const Malformed cases[] = {
         {"", 1, "empty formula"},
@@ -173,12 +184,7 @@ TEST(FormulaReading, MalformedFormulasNameThePositionAndWhatWasExpected) {
         {"\"\xF4\x90\x80\x80\"", 2, "invalid UTF-8"},
         {"\"ab\xE7\x94", 4, "invalid UTF-8"},
     };
-    for (const Malformed& c : cases) {
-        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
-        ASSERT_FALSE(parsed.ok) << c.formula;
-        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
-        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
-    }
+    ExpectRefused(cases);
 }
 
 TEST(FormulaReading, ExcelsLimitsHold) {
@@ -454,12 +460,7 @@ TEST(FormulaReading, MalformedOperatorsAndFullWidthPunctuationAreNamed) {
         {"{1\xEF\xBC\x9B" "2}", 3,
          "expected ',', ';' or '}' but found a full-width semicolon '\xEF\xBC\x9B' (U+FF1B): type ';' instead"},
     };
-    for (const Malformed& c : cases) {
-        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
-        ASSERT_FALSE(parsed.ok) << c.formula;
-        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
-        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
-    }
+    ExpectRefused(cases);
     // Inside a text any character is the text's own.
     EXPECT_TRUE(voltaryx::ParseFormula("\"1\xEF\xBC\x8C" "2\"").ok);
 }
@@ -480,11 +481,7 @@ TEST(FormulaReading, LongChainsStayFlatAndDeepNestingIsRefused) {
     // 128 levels of parentheses and calls in all, of which at most 64 calls.
     EXPECT_TRUE(voltaryx::ParseFormula(Repeated("(", 128) + "1" + Repeated(")", 128)).ok);
     EXPECT_TRUE(voltaryx::ParseFormula(Repeated("(", 64) + Repeated("F(", 64) + Repeated(")", 128)).ok);
-    const struct {
-        std::string formula;
-        size_t position;
-        std::string message;
-    } refused[] = {
+    const Malformed refused[] = {
         {Repeated("(", 129) + "1" + Repeated(")", 129), 129, "more than 128 nested parentheses and calls"},
         {Repeated("(-", 200) + "1", 257, "more than 128 nested parentheses and calls"},
         {Repeated("(", 65) + Repeated("F(", 64) + Repeated(")", 129), 192,
@@ -492,12 +489,7 @@ TEST(FormulaReading, LongChainsStayFlatAndDeepNestingIsRefused) {
         {Repeated("F(1+", 65), 257, "more than 64 nested calls"},
         {Repeated("(", 4000), 129, "more than 128 nested parentheses and calls"},
     };
-    for (const auto& c : refused) {
-        const voltaryx::Parsed parsed = voltaryx::ParseFormula(c.formula);
-        ASSERT_FALSE(parsed.ok) << c.formula;
-        EXPECT_EQ(parsed.error.position, c.position) << c.formula;
-        EXPECT_EQ(parsed.error.message, c.message) << c.formula;
-    }
+    ExpectRefused(refused);
 }
 
 // ---- showing values -----------------------------------------------------

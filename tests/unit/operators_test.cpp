@@ -104,7 +104,7 @@ TEST(Operators, PowersAreExcelsWithTheAddinsCorrectlyRoundedPower) {
 }
 
 TEST(Operators, ConcatenationShowsNumbersAsTheGeneralFormat) {
-    const std::u16string longest(voltaryx::kMaxCellTextCharacters - 1, u'x');
+    const std::u16string longest(vhost::kMaxCellTextCharacters - 1, u'x');
     ExpectBinary({
         {Operator::Concatenate, N(1.0 / 3), T(u""), T(u"0.333333333333333")},
         {Operator::Concatenate, N(1e15), N(-0.5), T(u"1E+15-0.5")},
