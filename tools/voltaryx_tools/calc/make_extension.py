@@ -129,10 +129,25 @@ JOBS = """<?xml version="1.0" encoding="UTF-8"?>
 </oor:component-data>
 """ % FIXUP
 
+# The component's implementations and the services each offers, declared
+# for LibreOffice to read when the extension is added (passive
+# registration). The older way, a uno-component entry for the .py, has
+# unopkg start a separate process to register it into a registry file, and
+# that step now and then fails or crashes unopkg when several profiles are
+# being set up at once.
+COMPONENTS = """<?xml version="1.0" encoding="UTF-8"?>
+<components xmlns="http://openoffice.org/2010/uno-components">
+<component loader="com.sun.star.loader.Python" uri="voltaryx_calc.py">
+<implementation name="%s"><service name="com.sun.star.sheet.AddIn"/></implementation>
+<implementation name="%s"><service name="%s"/><service name="com.sun.star.task.Job"/></implementation>
+</component>
+</components>
+""" % (IMPLEMENTATION, FIXUP, FIXUP)
+
 MANIFEST = """<?xml version="1.0" encoding="UTF-8"?>
 <manifest:manifest xmlns:manifest="http://openoffice.org/2001/manifest">
 <manifest:file-entry manifest:full-path="XVoltaryx.rdb" manifest:media-type="application/vnd.sun.star.uno-typelibrary;type=RDB"/>
-<manifest:file-entry manifest:full-path="voltaryx_calc.py" manifest:media-type="application/vnd.sun.star.uno-component;type=Python"/>
+<manifest:file-entry manifest:full-path="voltaryx_calc.components" manifest:media-type="application/vnd.sun.star.uno-components"/>
 <manifest:file-entry manifest:full-path="CalcAddIns.xcu" manifest:media-type="application/vnd.sun.star.configuration-data"/>
 <manifest:file-entry manifest:full-path="Jobs.xcu" manifest:media-type="application/vnd.sun.star.configuration-data"/>
 </manifest:manifest>
@@ -178,6 +193,7 @@ def build(voltaryx, version, libraries, out):
         oxt.writestr("description.xml", description(version))
         oxt.writestr(INTERFACE + ".rdb", rdb)
         oxt.writestr("voltaryx_calc.py", component)
+        oxt.writestr("voltaryx_calc.components", COMPONENTS)
         oxt.writestr("CalcAddIns.xcu", calc_addins(names, registrations))
         oxt.writestr("Jobs.xcu", JOBS)
         for platform, path in libraries.items():
