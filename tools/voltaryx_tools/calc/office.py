@@ -67,6 +67,7 @@ class Office:
         add = subprocess.run(as_user() + ["unopkg", "add", "-s", "-env:UserInstallation=" + self.profile, oxt],
                              env=self.env, capture_output=True, text=True)
         if add.returncode != 0:
+            shutil.rmtree(self.work, ignore_errors=True)
             raise RuntimeError("unopkg add failed: %s %s" % (add.stdout, add.stderr))
         port = free_port()
         command = as_user() + ["soffice", "--norestore", "--nologo", "--nodefault",
