@@ -14,7 +14,8 @@ CHECK is one of
                   cell recalculates, and the sheet saved as .ods and
                   opened again gives the same results from the same formulas
   texts           the function wizard's texts of every function, under an
-                  English and a Chinese interface
+                  English and a Chinese interface, and the services the
+                  extension's components offer
   workbook XLSX   an Excel workbook whose formulas call _xll.Name(...) (the
                   examples workbook): opened, its formulas are rewritten and
                   compute the values Excel's file holds, to the bit
@@ -381,6 +382,38 @@ INTERFACES = {"en-US": {"LC_ALL": "C.UTF-8", "LANGUAGE": "en_US"},
               "zh-CN": {"LC_ALL": "zh_CN.UTF-8", "LANG": "zh_CN.UTF-8", "LANGUAGE": "zh_CN"}}
 
 
+# What each of the extension's implementations must offer: Calc finds an
+# add-in among the com.sun.star.sheet.AddIn services, and the job that
+# rewrites Excel's formulas is started as a com.sun.star.task.Job.
+SERVICES = {make_extension.IMPLEMENTATION: ("com.sun.star.sheet.AddIn",),
+            make_extension.FIXUP: ("com.sun.star.task.Job",)}
+
+
+def check_services(office):
+    """The implementations LibreOffice lists under each service, and the
+    services their factories say they offer. (The factories, not the
+    components: asking soffice over the socket for a Functions object
+    makes it exit here.)"""
+    manager = office.context.ServiceManager
+    wrong = []
+    for implementation, services in SERVICES.items():
+        for service in services:
+            listed = manager.createContentEnumeration(service)
+            factory = None
+            while listed.hasMoreElements():
+                candidate = listed.nextElement()
+                if candidate.getImplementationName() == implementation:
+                    factory = candidate
+            if factory is None:
+                wrong.append("%s: not listed under %s" % (implementation, service))
+            elif not factory.supportsService(service):
+                wrong.append("%s: says it does not offer %s" % (implementation, service))
+    for line in wrong:
+        print("  " + line)
+    print("services: %d of %d wrong" % (len(wrong), sum(len(s) for s in SERVICES.values())))
+    return not wrong
+
+
 def check_texts(oxt, voltaryx):
     """What Calc's function wizard shows for every function, under each
     interface language: the add-in's registered help, argument names and
@@ -390,6 +423,7 @@ def check_texts(oxt, voltaryx):
     same = True
     for language, env in INTERFACES.items():
         with Office(oxt, env=env) as office:
+            same = check_services(office) and same
             descriptions = office.context.ServiceManager.createInstanceWithContext(
                 "com.sun.star.sheet.FunctionDescriptions", office.context)
             shown = {}
